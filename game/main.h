@@ -1,0 +1,3 @@
+// Start-up, main loop and shutdown of the cabinet program.
+#pragma once
+int main_run(int argc, char** argv);
