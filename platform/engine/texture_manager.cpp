@@ -1,0 +1,146 @@
+#include "platform/engine/texture_manager.h"
+
+#include <GL/glew.h>
+#include <cstring>
+
+#include "foundation/debug.h"
+#include "foundation/debug_mem.h"
+#include "platform/engine/engine_gl.h"
+
+static bool sbTextureManagerExists = false;
+static TextureObject* spHash[TEXTURE_HASH_BUCKETS];
+static TextureObject* spList = nullptr;
+static TextureManagerStats sStats;
+static TextureManager::BitmapDeleter spBitmapDeleter = nullptr;
+
+bool texture_type_keeps_bitmap(int type)
+{
+    return type == TEXTURE_TYPE_BITMAP_KEEP ||
+           (type >= TEXTURE_TYPE_CUBE_FACE_0 && type <= TEXTURE_TYPE_CUBE_FACE_5);
+}
+
+int texture_pow2(int n)
+{
+    int p = 1;
+    while (p < n && p < (1 << 30)) p <<= 1;
+    return p;
+}
+
+static unsigned texture_hash_slot(const char* p_interned_name)
+{
+    // Names are interned: the pointer identifies the name.
+    return (unsigned)(((size_t)p_interned_name >> 3) % TEXTURE_HASH_BUCKETS);
+}
+
+void TextureManager::create(void)
+{
+    ASSERT(!sbTextureManagerExists);
+    memset(spHash, 0, sizeof spHash);
+    spList = nullptr;
+    memset(&sStats, 0, sizeof sStats);
+    sbTextureManagerExists = true;
+}
+
+bool TextureManager::exists(void) { return sbTextureManagerExists; }
+
+void TextureManager::setBitmapDeleter(BitmapDeleter deleter) { spBitmapDeleter = deleter; }
+
+void TextureManager::preDestroy(void)
+{
+    for (TextureObject* p = spList; p != nullptr; p = p->mpListNext) {
+        if (p->mGLName != 0 && engine_gl_has_context()) glDeleteTextures(1, &p->mGLName);
+        p->mGLName = 0;
+    }
+}
+
+void TextureManager::destroy(void)
+{
+    if (!sbTextureManagerExists) return;
+    while (spList != nullptr) freeTexture(spList);
+    freePreGeneratedTextures();
+    sbTextureManagerExists = false;
+}
+
+TextureObject* TextureManager::find(const char* p_interned_name, int type, bool b_clamp)
+{
+    if (!sbTextureManagerExists || p_interned_name == nullptr) return nullptr;
+    for (TextureObject* p = spHash[texture_hash_slot(p_interned_name)]; p != nullptr; p = p->mpHashNext) {
+        if (p->mpName == p_interned_name && p->mType == type && p->mbClamp == b_clamp) return p;
+    }
+    return nullptr;
+}
+
+static void texture_upload(TextureObject* p_texture, const unsigned char* p_rgba)
+{
+    if (!engine_gl_has_context() || p_rgba == nullptr) return;
+    int w = p_texture->mBitmapWidth, h = p_texture->mBitmapHeight;
+    int tw = p_texture->mTextureWidth, th = p_texture->mTextureHeight;
+    glGenTextures(1, &p_texture->mGLName);
+    glBindTexture(GL_TEXTURE_2D, p_texture->mGLName);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    GLint wrap = p_texture->mbClamp ? (gEngineGLCaps.mbEdgeClamp ? GL_CLAMP_TO_EDGE : GL_CLAMP) : GL_REPEAT;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
+    // The image sits in the lower-left corner of a power-of-two texture;
+    // rows go up from the first bitmap row, so t = 0 is the image's top.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tw, th, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, p_rgba);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    p_texture->mBytes = (size_t)tw * (size_t)th * 4u * 4u / 3u;
+}
+
+TextureObject* TextureManager::registerTexture(const char* p_interned_name, int type, bool b_clamp,
+                                               int width, int height, const unsigned char* p_rgba,
+                                               GBitmap* p_keep_bitmap)
+{
+    ASSERT(p_interned_name != NULL);
+    if (!sbTextureManagerExists || p_interned_name == nullptr || width <= 0 || height <= 0) {
+        if (p_keep_bitmap != nullptr && spBitmapDeleter != nullptr) spBitmapDeleter(p_keep_bitmap);
+        return nullptr;
+    }
+    TextureObject* p = (TextureObject*)MEM_ALLOC(sizeof(TextureObject));
+    if (p == nullptr) return nullptr;
+    memset(p, 0, sizeof *p);
+    p->mpName = p_interned_name;
+    p->mType = type;
+    p->mbClamp = b_clamp;
+    p->mBitmapWidth = width;
+    p->mBitmapHeight = height;
+    p->mTextureWidth = texture_pow2(width);
+    p->mTextureHeight = texture_pow2(height);
+    p->mpBitmap = p_keep_bitmap;
+    texture_upload(p, p_rgba);
+    unsigned slot = texture_hash_slot(p_interned_name);
+    p->mpHashNext = spHash[slot];
+    spHash[slot] = p;
+    p->mpListNext = spList;
+    spList = p;
+    sStats.mTextureCount++;
+    sStats.mBytesLoaded += p->mBytes;
+    sStats.mCumulativeBytesLoaded += p->mBytes;
+    if (sStats.mBytesLoaded > sStats.mMaxBytesLoaded) sStats.mMaxBytesLoaded = sStats.mBytesLoaded;
+    return p;
+}
+
+void TextureManager::freeTexture(TextureObject* p_texture)
+{
+    if (p_texture == nullptr) return;
+    for (TextureObject** pp = &spHash[texture_hash_slot(p_texture->mpName)]; *pp; pp = &(*pp)->mpHashNext) {
+        if (*pp == p_texture) { *pp = p_texture->mpHashNext; break; }
+    }
+    for (TextureObject** pp = &spList; *pp; pp = &(*pp)->mpListNext) {
+        if (*pp == p_texture) { *pp = p_texture->mpListNext; break; }
+    }
+    if (p_texture->mGLName != 0 && engine_gl_has_context()) glDeleteTextures(1, &p_texture->mGLName);
+    if (p_texture->mpBitmap != nullptr && spBitmapDeleter != nullptr) spBitmapDeleter(p_texture->mpBitmap);
+    sStats.mTextureCount--;
+    sStats.mBytesLoaded -= p_texture->mBytes;
+    MEM_FREE(p_texture);
+}
+
+TextureObject* TextureManager::getFirst(void) { return spList; }
+const TextureManagerStats* TextureManager::getStats(void) { return &sStats; }
+void TextureManager::countCacheMiss(void) { sStats.mCacheMisses++; }

@@ -1,0 +1,91 @@
+// The engine's texture manager: texture objects filed by interned name in a
+// hash of 1023 chains and in one list, each with its GL name, sizes, type,
+// clamp flag and hold count. The lookup by name with hold and release, and
+// the pool of generated GL names, are the system's own additions
+// (graphics/engine_ext/texture_ext.h).
+#pragma once
+
+#include <cstddef>
+
+struct GBitmap;
+
+enum { TEXTURE_HASH_BUCKETS = 1023 };
+
+// Texture types the system passes.
+enum TextureType {
+    TEXTURE_TYPE_PLAIN = 0,
+    TEXTURE_TYPE_BITMAP_KEEP = 2,   // bitmap stays readable
+    TEXTURE_TYPE_MESH = 4,          // model, shadow and material textures
+    TEXTURE_TYPE_CUBE_FACE_0 = 12,  // 12..17: the six faces of a cube map
+    TEXTURE_TYPE_CUBE_FACE_5 = 17
+};
+
+struct TextureObject {
+    const char* mpName;       // interned in the string table
+    int mType;
+    bool mbClamp;
+    int mRefCount;
+    bool mbKeepResident;
+    unsigned mGLName;
+    int mBitmapWidth, mBitmapHeight;   // the image
+    int mTextureWidth, mTextureHeight; // padded to powers of two
+    size_t mBytes;                     // uploaded size
+    GBitmap* mpBitmap;                 // kept for types that read it later
+    TextureObject* mpHashNext;
+    TextureObject* mpListNext;
+};
+
+struct TextureHandle {
+    TextureObject* mpObject;
+
+    unsigned getGLName() const { return mpObject ? mpObject->mGLName : 0u; }
+    bool isValid() const { return mpObject != nullptr; }
+    const char* getName() const { return mpObject ? mpObject->mpName : nullptr; }
+    int getWidth() const { return mpObject ? mpObject->mBitmapWidth : 0; }
+    int getHeight() const { return mpObject ? mpObject->mBitmapHeight : 0; }
+    int getDownloadedWidth() const { return mpObject ? mpObject->mTextureWidth : 0; }
+    int getDownloadedHeight() const { return mpObject ? mpObject->mTextureHeight : 0; }
+    GBitmap* getBitmap() const { return mpObject ? mpObject->mpBitmap : nullptr; }
+};
+
+struct TextureManagerStats {
+    int mTextureCount;
+    size_t mBytesLoaded;
+    size_t mMaxBytesLoaded;
+    size_t mCumulativeBytesLoaded;
+    int mCacheMisses;
+};
+
+struct TextureManager {
+    static void create(void);
+    // Frees every texture; the pool of generated names is forgotten.
+    static void destroy(void);
+    // Before the GL goes: deletes every GL texture name of the textures.
+    static void preDestroy(void);
+    static bool exists(void);
+
+    static TextureObject* find(const char* p_interned_name, int type, bool b_clamp);
+    // Makes and uploads a texture from RGBA8 rows (top row first). The
+    // manager takes `p_keep_bitmap` (may be null) and frees it with the
+    // texture through the installed bitmap deleter. Without a GL context the
+    // texture is filed with GL name 0.
+    static TextureObject* registerTexture(const char* p_interned_name, int type, bool b_clamp,
+                                          int width, int height, const unsigned char* p_rgba,
+                                          GBitmap* p_keep_bitmap);
+    typedef void (*BitmapDeleter)(GBitmap* p_bitmap);
+    static void setBitmapDeleter(BitmapDeleter deleter);
+    static void freeTexture(TextureObject* p_texture);
+    static TextureObject* getFirst(void);
+    static const TextureManagerStats* getStats(void);
+    static void countCacheMiss(void);
+
+    // The pool of generated GL names (system additions).
+    static void preGeneratedTextures(void);
+    static unsigned generateTexture(void);
+    static void freePreGeneratedTextures(void);
+};
+
+// True for the types whose bitmap stays readable after upload.
+bool texture_type_keeps_bitmap(int type);
+// Smallest power of two >= n (n >= 1).
+int texture_pow2(int n);

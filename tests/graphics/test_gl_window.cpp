@@ -1,0 +1,110 @@
+// GL window tests; they need a display (Xvfb) and skip without one.
+#include <gtest/gtest.h>
+
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+#include <cstdlib>
+#include <string>
+
+#include "graphics/glextensions.h"
+#include "platform/engine/engine_gl.h"
+#include "tests/support/gl_test_window.h"
+#include "tests/support/report_capture.h"
+
+#define REQUIRE_WINDOW() \
+    do { if (!gl_test_window_open()) GTEST_SKIP() << "no display for GL tests"; } while (0)
+
+TEST(GlWindow, OpensWithDepth24Stencil8AndKeepsItsSize)
+{
+    REQUIRE_WINDOW();
+    EXPECT_EQ(get_window_width(), 640);
+    EXPECT_EQ(get_window_height(), 480);
+    EXPECT_EQ(engine_window_get_width(), 640);
+    EXPECT_TRUE(engine_gl_has_context());
+    EXPECT_TRUE(gEngineGLCaps.mbDetected);
+    GLint depth = 0, stencil = 0, red = 0, alpha = 0;
+    glGetIntegerv(GL_DEPTH_BITS, &depth);
+    glGetIntegerv(GL_STENCIL_BITS, &stencil);
+    glGetIntegerv(GL_RED_BITS, &red);
+    glGetIntegerv(GL_ALPHA_BITS, &alpha);
+    EXPECT_EQ(depth, 24);
+    EXPECT_EQ(stencil, 8);
+    EXPECT_EQ(red, 8);
+    EXPECT_EQ(alpha, 8);
+}
+
+TEST(GlWindow, DefaultStateAfterOpening)
+{
+    REQUIRE_WINDOW();
+    // Another test may have changed the state; the window's own defaults are
+    // checked on a fresh window when this is the first GL test to run.
+    static bool s_first = true;
+    if (!s_first) GTEST_SKIP();
+    s_first = false;
+    GLfloat clear[4] = { 1, 1, 1, 1 };
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    EXPECT_FLOAT_EQ(clear[0], 0.f);
+    EXPECT_FLOAT_EQ(clear[3], 0.f);
+    GLint align = 0;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &align);
+    EXPECT_EQ(align, 1);
+    GLint viewport[4] = { 0 };
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], 640);
+    EXPECT_EQ(viewport[3], 480);
+    GLboolean depth_write = GL_TRUE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depth_write);
+    EXPECT_EQ(depth_write, GL_FALSE);
+    const GLenum off[] = { GL_TEXTURE_2D, GL_SCISSOR_TEST, GL_CULL_FACE, GL_DEPTH_TEST, GL_ALPHA_TEST, GL_BLEND };
+    for (GLenum cap : off) EXPECT_FALSE(glIsEnabled(cap)) << cap;
+    GLfloat modelview[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+    // look-at from (0, 40, 0) to the origin with up (0, 0, 1): world z is the
+    // view's up, and the eye sits 40 along the view direction.
+    EXPECT_NEAR(modelview[14], -40.f, 1e-4f);
+    EXPECT_NEAR(modelview[9], 1.f, 1e-5f);
+}
+
+TEST(GlWindow, CheckErrorLogsEveryPendingError)
+{
+    REQUIRE_WINDOW();
+    gl_check_error();
+    ReportCapture capture;
+    glEnable(0x1234);   // invalid enum
+    glMatrixMode(0x42); // invalid enum again
+    gl_check_error();
+    EXPECT_GE(capture.count("glError: "), 1);
+    EXPECT_TRUE(capture.contains("glError: invalid enumerant"));
+    capture.clear();
+    gl_check_error();
+    EXPECT_EQ(capture.count("glError: "), 0);
+}
+
+TEST(GlWindow, PollEventsTakesTheSnapshotOnTheMainThread)
+{
+    REQUIRE_WINDOW();
+    gl_poll_events();
+    EXPECT_FALSE(gl_key_is_down(GLFW_KEY_ESCAPE));
+    EXPECT_FALSE(gl_window_close_requested());
+    double x = -1.0, y = -1.0;
+    gl_mouse_get_position(&x, &y);
+    EXPECT_TRUE(x == x && y == y);
+    gl_swap_buffers();
+}
+
+// A second program with an unusable display: the window cannot open, the
+// function says so, and no GL call runs.
+TEST(GlWindowFailure, ReportsAndReturnsZeroWithoutDisplay)
+{
+    if (gl_window_is_open()) GTEST_SKIP() << "window already open in this program";
+    const char* p_old = getenv("DISPLAY");
+    std::string old = p_old ? p_old : "";
+    setenv("DISPLAY", ":93.7", 1);  // a screen that does not exist
+    ReportCapture capture;
+    EXPECT_EQ(gl_create_window(640, 480), 0);
+    EXPECT_FALSE(gl_window_is_open());
+    EXPECT_FALSE(engine_gl_has_context());
+    EXPECT_TRUE(capture.contains("gl_create_window"));
+    gl_check_error();
+    if (p_old) setenv("DISPLAY", old.c_str(), 1); else unsetenv("DISPLAY");
+}

@@ -1,0 +1,20 @@
+#include "tests/support/gl_test_window.h"
+
+#include <cstdlib>
+
+#include "graphics/glextensions.h"
+
+bool gl_test_window_open(void)
+{
+    static int s_state = 0;  // 0 untried, 1 open, -1 failed
+    if (s_state == 0) {
+        const char* p_display = getenv("DISPLAY");
+        if (p_display == nullptr || p_display[0] == '\0') {
+            s_state = -1;
+        } else {
+            setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+            s_state = (gl_window_is_open() || gl_create_window(640, 480) == 1) ? 1 : -1;
+        }
+    }
+    return s_state == 1 && gl_window_is_open();
+}
