@@ -35,12 +35,10 @@ TEST(GlWindow, OpensWithDepth24Stencil8AndKeepsItsSize)
 
 TEST(GlWindow, DefaultStateAfterOpening)
 {
+    // Checked on a fresh window only (CTest runs each test in its own
+    // process); another test of this program may have changed the state.
+    if (gl_window_is_open()) GTEST_SKIP() << "the window was opened by an earlier test";
     REQUIRE_WINDOW();
-    // Another test may have changed the state; the window's own defaults are
-    // checked on a fresh window when this is the first GL test to run.
-    static bool s_first = true;
-    if (!s_first) GTEST_SKIP();
-    s_first = false;
     GLfloat clear[4] = { 1, 1, 1, 1 };
     glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
     EXPECT_FLOAT_EQ(clear[0], 0.f);

@@ -1,0 +1,32 @@
+// Placeholder until the scene manager, sound table, attract loop, main menu,
+// screen elements and shared game state land and replace this file. The
+// attract mode is one screen that draws nothing; a game start leads back to it.
+#include "game/game_flow_pending.h"
+
+#include "game/mode.h"
+
+void scenemgr_init(void) {}
+void scenemgr_update(float dt) { (void)dt; }
+bool scenemgr_has_scene(void) { return false; }
+bool scenemgr_has_low_res_scene(void) { return false; }
+void scenemgr_render_cube_maps(void) {}
+void scenemgr_draw_game_camera(void) {}
+
+const SOUND_DEF* const gp_game_sound_defs = nullptr;
+const int g_game_sound_defs_count = 0;
+
+static SubmodeDef sAttractScreen = {};
+static SubmodeEntry sAttractRows[] = {{&sAttractScreen, FADE_BLACK, -1.0f}};
+ModeDef attract_mode_def = {nullptr, nullptr, sAttractRows, 1};
+ModeDef main_menu_mode_def = {nullptr, nullptr, sAttractRows, 1};
+void attract_startup(void) {}
+
+void ui_startup(void) {}
+void ui_shutdown(void) {}
+
+void game_load_shot_records(void) {}
+void game_load_high_scores(void) {}
+void team_player_info_clear(void) {}
+void game_set_start_teams(void) {}
+bool common_mode_can_start(void) { return false; }
+void common_mode_read_shot_shape_params(const char* file_name) { (void)file_name; }

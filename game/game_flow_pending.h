@@ -1,0 +1,38 @@
+// Game-flow services reached from start-up, the main loop and shutdown: the
+// venue scene manager, the game's sound table, the attract loop and the main
+// menu, animated screen elements, the shared game state and mode services.
+#pragma once
+
+#include <cstdint>
+
+struct ModeDef;
+struct SOUND_DEF;
+
+// Venue scene manager.
+void scenemgr_init(void);
+void scenemgr_update(float dt);
+bool scenemgr_has_scene(void);
+bool scenemgr_has_low_res_scene(void);
+void scenemgr_render_cube_maps(void);
+void scenemgr_draw_game_camera(void);
+
+// The game's sound table.
+extern const SOUND_DEF* const gp_game_sound_defs;
+extern const int g_game_sound_defs_count;
+
+// Attract loop and main menu.
+extern ModeDef attract_mode_def;
+extern ModeDef main_menu_mode_def;
+void attract_startup(void);
+
+// Animated screen elements.
+void ui_startup(void);
+void ui_shutdown(void);
+
+// Shared game state and mode services.
+void game_load_shot_records(void);
+void game_load_high_scores(void);
+void team_player_info_clear(void);
+void game_set_start_teams(void);
+bool common_mode_can_start(void);
+void common_mode_read_shot_shape_params(const char* file_name);

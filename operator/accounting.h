@@ -1,0 +1,9 @@
+// Accounting counters, the operator event log and the meter mirror.
+#pragma once
+
+void acct_load(void);
+void meters_load(void);
+void acct_add_money(float amount);
+void acct_event_test_mode(void);
+void acct_event_service_credit(void);
+void acct_event_game_start(void);

@@ -1,0 +1,10 @@
+// Placeholder until the accounting module lands and replaces this file:
+// nothing is booked.
+#include "operator/accounting.h"
+
+void acct_load(void) {}
+void meters_load(void) {}
+void acct_add_money(float amount) { (void)amount; }
+void acct_event_test_mode(void) {}
+void acct_event_service_credit(void) {}
+void acct_event_game_start(void) {}

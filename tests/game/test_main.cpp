@@ -1,0 +1,266 @@
+// The spine's own rules: fixed ticks under a fake clock, the frame clamp, the
+// resolution table, the version text, the daily error log and the state tree.
+#include "foundation/lib_timer.h"
+#include "foundation/timezone.h"
+#include "game/main.h"
+#include "tests/support/report_capture.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+
+static std::string read_all(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+static void write_all(const std::string& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+static bool exists(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+static int sTicks = 0;
+static int sLatches = 0;
+static void count_tick(float) { sTicks++; }
+static void count_latch(void) { sLatches++; }
+
+// Frame time in seconds -> ticks run, with the accumulator carried over a
+// sequence of frames as the main loop carries it (single-precision values).
+TEST(MainTicks, FrameTimesToTicks)
+{
+    struct Case { float mFrame; int mTicks; };
+    const Case sequence[] = {
+        {0.05f, 2},         // leaves a hair under one tick: 2/60 + 0.0166666638
+        {0.01f, 1},
+        {0.01f, 1},
+        {1.0f / 60.0f, 1},
+        {0.0f, 1},          // at least one tick a frame, repaid by later frames
+        {0.02f, 1},
+        {0.2f, 11},         // the debt of the short frames is repaid here
+    };
+    float accumulator = 0.0f;
+    for (const Case& c : sequence) {
+        sTicks = 0;
+        sLatches = 0;
+        int ran = main_run_fixed_ticks(&accumulator, c.mFrame, count_latch, count_tick);
+        EXPECT_EQ(ran, c.mTicks) << "frame " << c.mFrame;
+        EXPECT_EQ(sTicks, c.mTicks);
+        EXPECT_EQ(sLatches, c.mTicks - 1) << "a fresh latch before every extra tick";
+    }
+}
+
+TEST(MainTicks, ClampedStallRunsTwelveTicks)
+{
+    float accumulator = 0.0f;
+    const float clamped = timer_usec_to_sec(main_clamp_frame_usec(5000000));
+    EXPECT_EQ(main_run_fixed_ticks(&accumulator, clamped, count_latch, count_tick), 12);
+    accumulator = 0.0f;
+    EXPECT_EQ(main_run_fixed_ticks(&accumulator, 1.0f / 30.0f, count_latch, count_tick), 2);
+    EXPECT_EQ(accumulator, 0.0f);
+}
+
+TEST(MainTicks, ShortFramesDriveTheAccumulatorBelowZero)
+{
+    float accumulator = 0.0f;
+    main_run_fixed_ticks(&accumulator, 0.01f, count_latch, count_tick);
+    EXPECT_NEAR(accumulator, 0.01f - 1.0f / 60.0f, 1e-6f);
+}
+
+TEST(MainTicks, FrameClamp)
+{
+    EXPECT_EQ(main_clamp_frame_usec(5000000), 200000u);
+    EXPECT_EQ(main_clamp_frame_usec(200000), 200000u);
+    EXPECT_EQ(main_clamp_frame_usec(199999), 199999u);
+    EXPECT_EQ(main_clamp_frame_usec(0), 0u);
+}
+
+TEST(MainConfig, ResolutionFromTheResFile)
+{
+    TempDirScope dir;
+    struct Case { const char* mContent; int mWidth, mHeight; };
+    const Case cases[] = {
+        {"2", 512, 384}, {"3\n", 512, 384}, {"4", 576, 240}, {"5", 576, 240},
+        {"1", 640, 480}, {"", 640, 480}, {"x3", 640, 480},
+    };
+    for (const Case& c : cases) {
+        write_all("res", c.mContent);
+        int w = 0, h = 0;
+        main_get_screen_size(&w, &h, main_resolution_code_from_file("res"));
+        EXPECT_EQ(w, c.mWidth) << "'" << c.mContent << "'";
+        EXPECT_EQ(h, c.mHeight) << "'" << c.mContent << "'";
+    }
+    int w = 0, h = 0;
+    main_get_screen_size(&w, &h, main_resolution_code_from_file("missing"));
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 480);
+}
+
+TEST(MainConfig, UnknownResolutionCodeIsAnErrorAndLeavesOutputs)
+{
+    ReportCapture capture;
+    int w = 7, h = 8;
+    main_get_screen_size(&w, &h, 3);
+    EXPECT_EQ(w, 7);
+    EXPECT_EQ(h, 8);
+    EXPECT_TRUE(capture.contains("Programmer error! in main.c"));
+    EXPECT_TRUE(capture.contains("unknown resolution"));
+}
+
+TEST(MainConfig, VersionText)
+{
+    TempDirScope dir;
+    main_read_game_version();
+    EXPECT_STREQ(g_game_version, "NO VERSION");
+    write_all("game_version", "1.4.2 build 77\r\nsecond line");
+    main_read_game_version();
+    EXPECT_STREQ(g_game_version, "1.4.2 build 77");
+    write_all("game_version", std::string(40, 'v'));
+    main_read_game_version();
+    EXPECT_EQ(std::string(g_game_version), std::string(32, 'v'));
+}
+
+class ErrorLogTest : public ::testing::Test {
+protected:
+    TempDirScope mDir;
+    std::string mName;
+    void SetUp() override
+    {
+        main_make_state_tree();
+        main_log_reset();
+        struct tm local = {};
+        timezone_localtime(&local, time(nullptr), "US/Pacific");
+        char name[128];
+        main_error_log_name(name, sizeof name, local.tm_mon + 1, local.tm_mday, local.tm_year + 1900);
+        mName = name;
+    }
+    std::vector<std::string> lines() const
+    {
+        std::vector<std::string> out;
+        std::string all = read_all(mName);
+        size_t start = 0;
+        for (size_t end; (end = all.find("\r\n", start)) != std::string::npos; start = end + 2)
+            out.push_back(all.substr(start, end - start));
+        return out;
+    }
+};
+
+TEST_F(ErrorLogTest, NameAndLineFormat)
+{
+    char expected[64];
+    struct tm local = {};
+    timezone_localtime(&local, time(nullptr), "US/Pacific");
+    snprintf(expected, sizeof expected, "var/toserver/logs/error_%02d%02d%04d.log", local.tm_mon + 1,
+             local.tm_mday, local.tm_year + 1900);
+    EXPECT_EQ(mName, expected);
+    main_log_callback("%s", "packet_send: not connected 100%d");
+    std::vector<std::string> got = lines();
+    ASSERT_EQ(got.size(), 1u);
+    // "Wed Jun 30 21:49:08 1993: text"
+    ASSERT_GT(got[0].size(), 26u);
+    EXPECT_EQ(got[0].substr(24, 2), ": ");
+    EXPECT_EQ(got[0].substr(26), "packet_send: not connected 100%d");
+}
+
+TEST_F(ErrorLogTest, RepeatsOfTheLastTwoTextsAreDropped)
+{
+    main_log_callback("%s", "a");
+    main_log_callback("%s", "a");
+    main_log_callback("%s", "a");
+    EXPECT_EQ(lines().size(), 1u);
+    main_log_callback("%s", "b");
+    main_log_callback("%s", "a");
+    main_log_callback("%s", "b");
+    EXPECT_EQ(lines().size(), 2u);
+    main_log_callback("%s", "c");
+    main_log_callback("%s", "a");
+    EXPECT_EQ(lines().size(), 4u);
+}
+
+TEST_F(ErrorLogTest, FileStopsGrowingPastTheDailyLimit)
+{
+    int n = 0;
+    struct stat st = {};
+    while (n < 1000) {
+        main_log_callback("line %04d %s", n++, std::string(100, 'x').c_str());
+        if (stat(mName.c_str(), &st) == 0 && st.st_size > ERROR_LOG_MAX_BYTES) break;
+    }
+    ASSERT_GT(st.st_size, ERROR_LOG_MAX_BYTES);
+    off_t size = st.st_size;
+    EXPECT_LT(size, ERROR_LOG_MAX_BYTES + 256) << "one line may take the file past the limit once";
+    main_log_callback("%s", "after the limit");
+    stat(mName.c_str(), &st);
+    EXPECT_EQ(st.st_size, size);
+}
+
+TEST_F(ErrorLogTest, TextIsCutTo255Characters)
+{
+    main_log_callback("%s", std::string(400, 'y').c_str());
+    std::vector<std::string> got = lines();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].substr(26), std::string(255, 'y'));
+}
+
+TEST(MainStateTree, CreatesTheVarTreeAndEmptiesTheNonvolImage)
+{
+    TempDirScope dir;
+    ASSERT_EQ(system("mkdir -p var/fs_image/nonvol/sub && touch var/fs_image/nonvol/sub/f var/keep"), 0);
+    main_make_state_tree();
+    const char* dirs[] = {"var", "var/toserver", "var/toserver/logs", "var/toserver/hs",
+                          "var/toserver/players", "var/toserver/tourndata", "var/fromserver",
+                          "var/fs_image", "var/shots", "var/shots/temp", "var/shots/recent", "var/hs"};
+    for (const char* d : dirs) EXPECT_TRUE(exists(d)) << d;
+    EXPECT_FALSE(exists("var/fs_image/nonvol"));
+    EXPECT_TRUE(exists("var/keep"));
+}
+
+TEST(MainStateTree, OldErrorLogsOnTheTenth)
+{
+    TempDirScope dir;
+    main_make_state_tree();
+    const char* names[] = {"error_12012025.log", "error_12062025.log", "error_12072025.log",
+                           "error_12102025.log", "error_11302025.log", "error_01092026.log",
+                           "ev_12012025.log"};
+    for (const char* n : names) write_all(std::string("var/toserver/logs/") + n, "x");
+    main_delete_old_error_logs(12, 10);
+    EXPECT_FALSE(exists("var/toserver/logs/error_12012025.log"));
+    EXPECT_FALSE(exists("var/toserver/logs/error_12062025.log"));
+    EXPECT_TRUE(exists("var/toserver/logs/error_12072025.log"));
+    EXPECT_TRUE(exists("var/toserver/logs/error_12102025.log"));
+    EXPECT_FALSE(exists("var/toserver/logs/error_11302025.log"));
+    EXPECT_FALSE(exists("var/toserver/logs/error_01092026.log"));
+    EXPECT_TRUE(exists("var/toserver/logs/ev_12012025.log"));
+}
+
+TEST(MainStateTree, LogfRotation)
+{
+    TempDirScope dir;
+    main_make_state_tree();
+    write_all("var/logf.txt", std::string(1048577, 'a'));
+    write_all("var/logf_bak.txt", "old");
+    main_rotate_logf();
+    EXPECT_FALSE(exists("var/logf.txt"));
+    EXPECT_EQ(read_all("var/logf_bak.txt").size(), 1048577u);
+    write_all("var/logf.txt", std::string(2097153, 'b'));
+    main_rotate_logf();
+    EXPECT_FALSE(exists("var/logf.txt"));
+    EXPECT_EQ(read_all("var/logf_bak.txt").size(), 1048577u);
+    write_all("var/logf.txt", "small");
+    main_rotate_logf();
+    EXPECT_TRUE(exists("var/logf.txt"));
+}

@@ -1,0 +1,66 @@
+// Machine-changing actions are recorded, not carried out, off a cabinet; the
+// cabinet path helper prefixes GAME_SYSROOT.
+#include "platform/game_path.h"
+#include "platform/system_actions.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+
+static std::string read_all(const char* path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST(GamePath, SysrootPrefixesAbsolutePathsOnly)
+{
+    setenv("GAME_SYSROOT", "/tmp/root", 1);
+    char out[256];
+    EXPECT_STREQ(game_sysroot_path("/game/data/misc.dat/res", out, sizeof out), "/tmp/root/game/data/misc.dat/res");
+    EXPECT_STREQ(game_sysroot_path("var/hs", out, sizeof out), "var/hs");
+    unsetenv("GAME_SYSROOT");
+    EXPECT_STREQ(game_sysroot_path("/dev/usb/oxaio0", out, sizeof out), "/dev/usb/oxaio0");
+    char small[8];
+    game_sysroot_path("/game/data/misc.dat/res", small, sizeof small);
+    EXPECT_EQ(std::string(small), "/game/d");
+}
+
+TEST(SystemActions, OffCabinetEveryActionIsRecorded)
+{
+    TempDirScope dir;
+    mkdir("var", 0777);
+    unsetenv("GAME_CABINET");
+    unsetenv("GAME_SYSROOT");
+    int before = system_actions_recorded_count();
+    system_action_reboot();
+    system_action_kill_program("mplayer");
+    EXPECT_FALSE(system_action_set_clock(1000000ull));
+    EXPECT_EQ(system_action_run_script("/etc/rc.d/rc.inet1 restart"), 0);
+    EXPECT_TRUE(system_action_write_system_file("/var/etc/rc.inet1.conf", "x", 1));
+    EXPECT_EQ(system_actions_recorded_count() - before, 5);
+    std::string log = read_all("var/system_actions.log");
+    EXPECT_NE(log.find("reboot"), std::string::npos);
+    EXPECT_NE(log.find("mplayer"), std::string::npos);
+    EXPECT_NE(log.find("rc.inet1 restart"), std::string::npos);
+    struct stat st;
+    EXPECT_NE(stat("/var/etc/rc.inet1.conf~", &st), 0);
+}
+
+TEST(SystemActions, SystemFileGoesUnderSysrootWhenSet)
+{
+    TempDirScope dir;
+    unsetenv("GAME_CABINET");
+    setenv("GAME_SYSROOT", dir.path().c_str(), 1);
+    ASSERT_EQ(system("mkdir -p var/etc"), 0);
+    EXPECT_TRUE(system_action_write_system_file("/var/etc/rc.inet1.conf", "IPADDR=1\n", 9));
+    EXPECT_EQ(read_all((dir.path() + "/var/etc/rc.inet1.conf").c_str()), "IPADDR=1\n");
+    unsetenv("GAME_SYSROOT");
+}
