@@ -29,6 +29,7 @@
 #include "graphics/graphics_pending.h"
 #include "graphics/lib_graphics.h"
 #include "net/net_startup.h"
+#include "net/player_data.h"
 #include "operator/accounting.h"
 #include "operator/nonvol.h"
 #include "operator/test_mode.h"
@@ -54,6 +55,7 @@ int32_t g_game_in_progress = 0;
 char g_program_name[256] = "";
 char g_cabinet_serial[CABINET_SERIAL_SIZE] = "";
 bool g_door_entry = false;
+PLAYER_DATA g_player_data[2];
 
 static bool sbNormalOperation = true;
 static bool sbGameStartEnabled = true;
@@ -97,6 +99,18 @@ void main_spend_credit(float amount)
 }
 
 CLIENT_MANAGER* main_get_client_manager(void) { return spClientManager; }
+
+void main_fill_player_location(PLAYER_DATA* p_pd)
+{
+    ASSERT(p_pd != NULL);
+    if (p_pd == nullptr) return;
+    player_data_clear(p_pd);
+    snprintf(p_pd->mSerialNumber, sizeof p_pd->mSerialNumber, "%s", g_cabinet_serial);
+    snprintf(p_pd->mLocation, sizeof p_pd->mLocation, "%s", g_nonvol.arc);
+    snprintf(p_pd->mCity, sizeof p_pd->mCity, "%s", g_nonvol.cty);
+    p_pd->mRegion = (int32_t)g_nonvol.ust;
+    p_pd->mCountry = (int32_t)g_nonvol.ctry;
+}
 
 void main_play_coin_sound(void)
 {
@@ -356,8 +370,10 @@ static void main_check_game_start(void)
     sound_stop_all();
     sound_set_master_volume(g_nonvol.vol[0]);
     game_set_start_teams();
+    main_fill_player_location(&g_player_data[0]);
+    main_fill_player_location(&g_player_data[1]);
     team_player_info_clear();
-    client_manager_set_player_data(spClientManager, nullptr);
+    client_manager_set_player_data(spClientManager, &g_player_data[0]);
     mode_change(&main_menu_mode_def);
     acct_event_game_start();
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 struct CLIENT_MANAGER;
+struct PLAYER_DATA;
 
 #define FRAME_TIME_MAX 0.2f
 #define TICK_SECONDS (1.0f / 60.0f)
@@ -20,6 +21,8 @@ extern char g_program_name[256];
 extern char g_game_version[GAME_VERSION_SIZE];
 extern char g_cabinet_serial[CABINET_SERIAL_SIZE];
 extern bool g_door_entry;
+// The cabinet's two local players, index 0 for team 0 and 1 for team 1.
+extern PLAYER_DATA g_player_data[2];
 
 // The program: start-up, then the main loop until shutdown. Returns the exit
 // status when the program cannot start.
@@ -47,6 +50,8 @@ bool main_get_game_start_enabled(void);
 float main_get_credit(void);
 void main_spend_credit(float amount);
 CLIENT_MANAGER* main_get_client_manager(void);
+// Clears the record, then fills its cabinet identity and location from the settings.
+void main_fill_player_location(PLAYER_DATA* p_pd);
 
 void main_read_game_version(void);
 void main_get_screen_size(int* p_width, int* p_height, int resolution_code);
