@@ -9,6 +9,7 @@
 
 #include "foundation/debug.h"
 #include "foundation/lib_string.h"
+#include "foundation/timezone.h"
 #include "platform/system_actions.h"
 
 MasterTimer gMasterTimer = {0, 0, 0, 0, 0};
@@ -174,7 +175,12 @@ void timer_usec_to_date_string(char* p_output, int64_t usec)
     if (p_output == NULL) return;
     time_t seconds = (time_t)(usec / 1000000);
     char text[64];
-    if (ctime_r(&seconds, text) == NULL) {
+    // Under the time lock, so a zone switch on another thread is never seen
+    // half done.
+    timezone_lock();
+    const char* p_text = ctime_r(&seconds, text);
+    timezone_unlock();
+    if (p_text == NULL) {
         p_output[0] = '\0';
         return;
     }
