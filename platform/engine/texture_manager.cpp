@@ -109,8 +109,11 @@ TextureObject* TextureManager::registerTexture(const char* p_interned_name, int 
     p->mbClamp = b_clamp;
     p->mBitmapWidth = width;
     p->mBitmapHeight = height;
-    p->mTextureWidth = texture_pow2(width);
-    p->mTextureHeight = texture_pow2(height);
+    // Without non-power-of-two support the image sits in the corner of a
+    // padded texture; users scale their coordinates by the two sizes.
+    bool b_npot = gEngineGLCaps.mbNonPowerOfTwo;
+    p->mTextureWidth = b_npot ? width : texture_pow2(width);
+    p->mTextureHeight = b_npot ? height : texture_pow2(height);
     p->mpBitmap = p_keep_bitmap;
     texture_upload(p, p_rgba);
     unsigned slot = texture_hash_slot(p_interned_name);

@@ -1,0 +1,115 @@
+#include "graphics/engine_ext/texture_ext.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "foundation/debug.h"
+#include "foundation/debug_mem.h"
+#include "platform/engine/console.h"
+#include "platform/engine/gbitmap.h"
+#include "platform/engine/gbitmap_formats.h"
+#include "platform/engine/platform_assert.h"
+#include "platform/engine/res_manager.h"
+#include "platform/engine/string_table.h"
+
+static void texture_ext_free_bitmap(GBitmap* p_bitmap) { gbitmap_free(p_bitmap); }
+
+static bool texture_has_extension(const char* p_name)
+{
+    const char* p_slash = strrchr(p_name, '/');
+    const char* p_dot = strrchr(p_name, '.');
+    return p_dot != nullptr && (p_slash == nullptr || p_dot > p_slash);
+}
+
+// The bitmap of the file, or of the first of the usual extensions found.
+static GBitmap* texture_load_bitmap(const char* p_name)
+{
+    char path[RES_PATH_SIZE];
+    const char* tries[] = { "", ".png", ".jpg", ".gif", ".bmp" };
+    int first = texture_has_extension(p_name) ? 0 : 1;
+    int last = texture_has_extension(p_name) ? 1 : 5;
+    for (int i = first; i < last; i++) {
+        int n = snprintf(path, sizeof path, "%s%s", p_name, tries[i]);
+        if (n < 0 || (size_t)n >= sizeof path) return nullptr;
+        ResStream* p_stream = res_open_stream(path);
+        if (p_stream == nullptr) continue;
+        GBitmap* p_bitmap = gbitmap_create();
+        bool b_ok = p_bitmap != nullptr && gbitmap_read_by_extension(p_bitmap, p_stream);
+        res_close_stream(p_stream);
+        if (b_ok) return p_bitmap;
+        gbitmap_free(p_bitmap);
+        return nullptr;
+    }
+    return nullptr;
+}
+
+TextureHandle texture_get_by_name(const char* p_name, int type, bool b_clamp)
+{
+    TextureHandle handle = { nullptr };
+    if (p_name == nullptr || p_name[0] == '\0') {
+        debug_logf("attempting to load blank texture name\n");
+        return handle;
+    }
+    const char* p_interned = string_table_insert(p_name, true);
+    if (p_interned == nullptr) return handle;
+    handle.mpObject = TextureManager::find(p_interned, type, b_clamp);
+    if (handle.mpObject != nullptr) return handle;
+    TextureManager::countCacheMiss();
+    GBitmap* p_bitmap = texture_load_bitmap(p_name);
+    if (p_bitmap == nullptr) {
+        con_warnf("Could not locate texture: %s", p_name);
+        debug_logf("Could not locate texture: %s\n", p_name);
+        return handle;
+    }
+    size_t pixels = (size_t)p_bitmap->mWidth * (size_t)p_bitmap->mHeight;
+    unsigned char* p_rgba = (unsigned char*)MEM_ALLOC_ARRAY(pixels * 4u);
+    if (p_rgba == nullptr) {
+        gbitmap_free(p_bitmap);
+        return handle;
+    }
+    gbitmap_to_rgba(p_bitmap, p_rgba);
+    TextureManager::setBitmapDeleter(texture_ext_free_bitmap);
+    bool b_keep = texture_type_keeps_bitmap(type);
+    handle.mpObject = TextureManager::registerTexture(p_interned, type, b_clamp, p_bitmap->mWidth,
+                                                      p_bitmap->mHeight, p_rgba, b_keep ? p_bitmap : nullptr);
+    MEM_FREE(p_rgba);
+    if (!b_keep) gbitmap_free(p_bitmap);
+    return handle;
+}
+
+void texture_hold(TextureHandle handle)
+{
+    if (handle.mpObject != nullptr) handle.mpObject->mRefCount++;
+}
+
+void texture_release(TextureHandle* p_handle)
+{
+    if (p_handle == nullptr) return;
+    TextureObject* p_texture = p_handle->mpObject;
+    p_handle->mpObject = nullptr;
+    if (p_texture == nullptr) return;
+    p_texture->mRefCount--;
+    if (p_texture->mbKeepResident) {
+        if (p_texture->mRefCount < 0)
+            platform_assert_fatal(DEBUG_FILE, __LINE__, "Texture holding out of balance: %d (0x%x)",
+                                  p_texture->mRefCount, p_texture->mRefCount);
+        return;
+    }
+    if (p_texture->mRefCount == 0) {
+        TextureManager::freeTexture(p_texture);
+    } else if (p_texture->mRefCount < 0) {
+        // Released without a hold: counted back, the texture stays filed.
+        WARNING("texture_release: texture was not held");
+        p_texture->mRefCount = 0;
+    }
+}
+
+int texture_get_hold_count(TextureHandle handle)
+{
+    return handle.mpObject != nullptr ? handle.mpObject->mRefCount : 0;
+}
+
+void texture_set_keep_resident(TextureHandle handle, bool b_keep)
+{
+    if (handle.mpObject != nullptr) handle.mpObject->mbKeepResident = b_keep;
+}

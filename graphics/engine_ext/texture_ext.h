@@ -1,0 +1,18 @@
+// Textures by file name with hold and release counting. Every texture user
+// of the system (models, cube maps, shadows, 2D pictures, fonts, boxes,
+// overlays) goes through these three.
+#pragma once
+
+#include "platform/engine/texture_manager.h"
+
+// The texture of that file, type and clamping, loaded on first use; an empty
+// handle when the name is blank or the file cannot be found (logged). A name
+// without an extension tries ".png", ".jpg", ".gif" and ".bmp" in turn. The
+// handle is not held: users hold what they keep.
+TextureHandle texture_get_by_name(const char* p_name, int type, bool b_clamp);
+void texture_hold(TextureHandle handle);
+// Clears the handle and counts down; the last release frees the texture. A
+// kept-resident texture released below 0 stops the program (fatal assert).
+void texture_release(TextureHandle* p_handle);
+int  texture_get_hold_count(TextureHandle handle);
+void texture_set_keep_resident(TextureHandle handle, bool b_keep);
