@@ -66,6 +66,7 @@ struct SIM_PUCK {
     float   TotalShotShapeX;
     float   TotalShotShapeY;
     uint8_t mbShotShapeStarted;
+    float   mFallingTime;   // seconds spent tipping (not stored); bounds a tip that never ends
 };
 
 // Every field zero, the pose identity, Radius, Height and FrictionFract at

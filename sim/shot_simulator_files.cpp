@@ -1,0 +1,156 @@
+// Shot and state files: a SHOT "Shot" or a SIM_STATE "SimState" written as
+// the data language's text, and read back through a scope of the reader.
+#include "sim/shot_simulator.h"
+
+#include <cstring>
+
+#include "foundation/debug.h"
+#include "foundation/debug_mem.h"
+#include "foundation/lib_file.h"
+#include "foundation/parser.h"
+
+// Formats the root variable into one buffer (with a terminator after the
+// text); destroys the root. Null when the tree could not be built.
+static char* shot_file_format(ParserVar* p_root, uint32_t* p_length)
+{
+    if (p_root == NULL) {
+        return NULL;
+    }
+    const int32_t size = parser_var_write_size(p_root);
+    char* p_text = NULL;
+    if (size >= 0) {
+        p_text = (char*)MEM_ALLOC_ARRAY((size_t)size + 1);
+    }
+    if (p_text != NULL) {
+        const int32_t written = parser_var_write(p_text, p_root);
+        ASSERT(written == size);
+        p_text[written] = '\0';
+        if (p_length != NULL) {
+            *p_length = (uint32_t)written;
+        }
+    }
+    parser_var_destroy(p_root);
+    return p_text;
+}
+
+static bool shot_file_write(char* p_text, uint32_t length, const char* p_file_name)
+{
+    if (p_text == NULL) {
+        return false;
+    }
+    const bool b_ok = file_write(p_text, p_file_name, length);
+    MEM_FREE(p_text);
+    return b_ok;
+}
+
+bool shot_simulator_save_shot(const SIM_STATE* p_state, const int32_t colors[2],
+                              const int32_t decals[2], const char* p_file_name)
+{
+    ASSERT(p_state != NULL);
+    ASSERT(p_file_name != NULL);
+    if (p_state == NULL || p_file_name == NULL) {
+        return false;
+    }
+    parser_scope_push();
+    shot_register_types();
+    uint32_t length = 0;
+    char* p_text = shot_file_format(shot_create_parser_var(p_state, colors, decals, "Shot"), &length);
+    parser_scope_pop();
+    return shot_file_write(p_text, length, p_file_name);
+}
+
+char* shot_simulator_format_state(const SIM_STATE* p_state, uint32_t* p_length)
+{
+    ASSERT(p_state != NULL);
+    if (p_state == NULL) {
+        return NULL;
+    }
+    parser_scope_push();
+    sim_state_register_types();
+    char* p_text = shot_file_format(sim_state_create_parser_var(p_state, "SimState"), p_length);
+    parser_scope_pop();
+    return p_text;
+}
+
+bool shot_simulator_save_state(const SHOT_SIMULATOR* p_sim, const char* p_file_name)
+{
+    ASSERT(p_sim != NULL);
+    ASSERT(p_file_name != NULL);
+    if (p_sim == NULL || p_file_name == NULL) {
+        return false;
+    }
+    uint32_t length = 0;
+    char* p_text = shot_simulator_format_state(&p_sim->mCurrentState, &length);
+    return shot_file_write(p_text, length, p_file_name);
+}
+
+// The first variable of the type read into the current scope (not one of an
+// outer scope that a caller has open).
+static ParserVar* shot_file_find(const char* p_type_name)
+{
+    ParserScopeInfo* p_scope = parser_scope_current();
+    for (ParserVar* p_var = parser_find_first_of_type(p_type_name); p_var != NULL;
+         p_var = parser_find_next_of_type(p_var, p_type_name)) {
+        if (p_var->mpScopeInfo == p_scope) {
+            return p_var;
+        }
+    }
+    return NULL;
+}
+
+bool shot_simulator_load_shot(SHOT* p_shot, const char* p_path)
+{
+    ASSERT(p_shot != NULL);
+    ASSERT(p_path != NULL);
+    if (p_shot == NULL || p_path == NULL) {
+        return false;
+    }
+    parser_scope_push();
+    shot_register_types();
+    parser_parse_file(p_path);
+    bool b_ok = false;
+    SHOT shot;
+    ParserVar* p_var = shot_file_find("SHOT");
+    if (p_var != NULL) {
+        b_ok = shot_init(RULES_DEFAULT, &shot, p_var);
+    } else if ((p_var = shot_file_find("SIM_STATE")) != NULL) {
+        shot_set_defaults(&shot, RULES_DEFAULT);
+        b_ok = sim_state_init(RULES_DEFAULT, &shot.SimState, p_var);
+    }
+    if (p_var != NULL) {
+        parser_var_report_unused(p_var);
+    }
+    parser_scope_pop();
+    if (!b_ok) {
+        debug_logf("shot_simulator_load_shot: unable to load shot from file %s\n", p_path);
+        return false;
+    }
+    *p_shot = shot;
+    return true;
+}
+
+bool shot_simulator_load_state(SHOT_SIMULATOR* p_sim, const char* p_path)
+{
+    ASSERT(p_sim != NULL);
+    ASSERT(p_path != NULL);
+    if (p_sim == NULL || p_path == NULL) {
+        return false;
+    }
+    parser_scope_push();
+    sim_state_register_types();
+    parser_parse_file(p_path);
+    bool b_ok = false;
+    SIM_STATE state;
+    ParserVar* p_var = shot_file_find("SIM_STATE");
+    if (p_var != NULL) {
+        b_ok = sim_state_init(RULES_DEFAULT, &state, p_var);
+        parser_var_report_unused(p_var);
+    }
+    parser_scope_pop();
+    if (!b_ok) {
+        debug_logf("unable to load shot from file %s\n", p_path);
+        return false;
+    }
+    p_sim->mCurrentState = state;
+    return true;
+}

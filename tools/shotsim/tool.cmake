@@ -1,0 +1,2 @@
+# shotsim reads the table point maps from the generated game directory.
+set_property(GLOBAL APPEND PROPERTY DATAKIT_DATA_USERS shotsim)
