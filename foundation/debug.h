@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstddef>  // NULL, for the condition texts of assertions
 
 // The installed log callback: printf-style, result unused. Texts always reach
 // it as the argument of "%s".
