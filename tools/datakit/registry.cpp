@@ -6,28 +6,30 @@
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
-#include <vector>
 
-static std::vector<DatakitGenerator>& datakit_registry(void)
-{
-    static std::vector<DatakitGenerator> sGenerators;
-    return sGenerators;
-}
+// Filled during static initialisation, so it allocates nothing: the memory
+// manager may not be ready yet.
+enum { DATAKIT_MAX_GENERATORS = 256 };
+static DatakitGenerator sGenerators[DATAKIT_MAX_GENERATORS];
+static int sNumGenerators;
 
 bool datakit_register_generator(const char* p_name, DatakitGeneratorFn fn)
 {
-    datakit_registry().push_back(DatakitGenerator{ p_name, fn });
+    if (sNumGenerators >= DATAKIT_MAX_GENERATORS) {
+        fprintf(stderr, "datakit: too many generators, %s left out\n", p_name);
+        return false;
+    }
+    sGenerators[sNumGenerators++] = DatakitGenerator{ p_name, fn };
     return true;
 }
 
 const DatakitGenerator* datakit_get_generators(int* p_count)
 {
-    std::vector<DatakitGenerator>& generators = datakit_registry();
-    std::sort(generators.begin(), generators.end(), [](const DatakitGenerator& a, const DatakitGenerator& b) {
+    std::sort(sGenerators, sGenerators + sNumGenerators, [](const DatakitGenerator& a, const DatakitGenerator& b) {
         return strcmp(a.mpName, b.mpName) < 0;
     });
-    *p_count = (int)generators.size();
-    return generators.data();
+    *p_count = sNumGenerators;
+    return sGenerators;
 }
 
 // mkdir -p of every folder above `path`'s last component.
