@@ -26,25 +26,55 @@ const char* parser_token_type_name(int32_t ttype)
     return sTokenTypeNames[ttype];
 }
 
-static inline bool is_letter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-static inline bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
-static inline bool is_space(unsigned char c) { return c == ' ' || c == '\t' || c == '\r'; }
+// Character classes.
+enum : uint8_t {
+    CLASS_LETTER = 1,  // letters and underscore
+    CLASS_DIGIT = 2,
+    CLASS_SPACE = 4,   // blank, tab, carriage return
+    CLASS_SLASH = 8,
+    CLASS_POINT = 16
+};
 
-// The one-character tokens: type by character.
-static int32_t single_char_type(unsigned char c)
-{
-    switch (c) {
-    case ';': return PARSER_TOKEN_SEMICOLON;
-    case '{': return PARSER_TOKEN_OPEN_BRACE;
-    case '}': return PARSER_TOKEN_CLOSE_BRACE;
-    case '(': return PARSER_TOKEN_OPEN_PAREN;
-    case ')': return PARSER_TOKEN_CLOSE_PAREN;
-    case '"': return PARSER_TOKEN_QUOTE;
-    case '\n': return PARSER_TOKEN_NEWLINE;
-    case '=': return PARSER_TOKEN_EQUALS;
-    case '!': return PARSER_TOKEN_NOT;
-    default: return -1;
+struct CharTables {
+    uint8_t mClass[256] = {};
+    int8_t mFirstType[256] = {};  // type fixed by one character; -1: look at two
+    constexpr CharTables()
+    {
+        for (int c = 0; c < 256; c++) {
+            mClass[c] = 0;
+            mFirstType[c] = PARSER_TOKEN_UNKNOWN;
+        }
+        for (int c = 'a'; c <= 'z'; c++) mClass[c] = CLASS_LETTER;
+        for (int c = 'A'; c <= 'Z'; c++) mClass[c] = CLASS_LETTER;
+        mClass['_'] = CLASS_LETTER;
+        for (int c = '0'; c <= '9'; c++) mClass[c] = CLASS_DIGIT;
+        mClass[' '] = mClass['\t'] = mClass['\r'] = CLASS_SPACE;
+        mClass['/'] = CLASS_SLASH;
+        mClass['.'] = CLASS_POINT;
+        for (int c = 0; c < 256; c++) {
+            if (mClass[c] & CLASS_LETTER) mFirstType[c] = PARSER_TOKEN_NAME;
+            if (mClass[c] & (CLASS_DIGIT | CLASS_POINT)) mFirstType[c] = PARSER_TOKEN_NUMBER;
+            if (mClass[c] & CLASS_SPACE) mFirstType[c] = PARSER_TOKEN_SPACE;
+        }
+        mFirstType[';'] = PARSER_TOKEN_SEMICOLON;
+        mFirstType['{'] = PARSER_TOKEN_OPEN_BRACE;
+        mFirstType['}'] = PARSER_TOKEN_CLOSE_BRACE;
+        mFirstType['('] = PARSER_TOKEN_OPEN_PAREN;
+        mFirstType[')'] = PARSER_TOKEN_CLOSE_PAREN;
+        mFirstType['"'] = PARSER_TOKEN_QUOTE;
+        mFirstType['\n'] = PARSER_TOKEN_NEWLINE;
+        mFirstType['='] = PARSER_TOKEN_EQUALS;
+        mFirstType['!'] = PARSER_TOKEN_NOT;
+        mFirstType['-'] = -1;  // a number when a digit or point follows
+        mFirstType['/'] = -1;  // a comment when a slash follows
     }
+};
+
+static constexpr CharTables sTables;
+
+static inline bool is_single_char_type(int32_t ttype)
+{
+    return ttype >= PARSER_TOKEN_SEMICOLON && ttype != PARSER_TOKEN_COMMENT && ttype != PARSER_TOKEN_SPACE;
 }
 
 // Number: optional minus followed by at least one more character, then
@@ -58,9 +88,18 @@ static bool accepts_number(const unsigned char* p, int32_t n)
     }
     bool b_point = false;
     for (; i < n; i++) {
-        if (is_digit(p[i])) continue;
-        if (p[i] == '.' && !b_point) { b_point = true; continue; }
+        uint8_t cls = sTables.mClass[p[i]];
+        if (cls & CLASS_DIGIT) continue;
+        if ((cls & CLASS_POINT) && !b_point) { b_point = true; continue; }
         return false;
+    }
+    return true;
+}
+
+static bool all_of_class(const unsigned char* p, int32_t from, int32_t n, uint8_t mask)
+{
+    for (int32_t i = from; i < n; i++) {
+        if (!(sTables.mClass[p[i]] & mask)) return false;
     }
     return true;
 }
@@ -71,98 +110,83 @@ bool parser_token_accepts(int32_t ttype, const char* p_chars, int32_t n)
     if (p == nullptr || n <= 0) return false;
     switch (ttype) {
     case PARSER_TOKEN_NAME:
-        if (!is_letter(p[0])) return false;
-        for (int32_t i = 1; i < n; i++) {
-            if (!is_letter(p[i]) && !is_digit(p[i])) return false;
-        }
-        return true;
+        return (sTables.mClass[p[0]] & CLASS_LETTER) && all_of_class(p, 1, n, CLASS_LETTER | CLASS_DIGIT);
     case PARSER_TOKEN_NUMBER:
         return accepts_number(p, n);
     case PARSER_TOKEN_COMMENT:
-        if (n < 2) return false;
-        for (int32_t i = 0; i < n; i++) {
-            if (p[i] != '/') return false;
-        }
-        return true;
+        return n >= 2 && all_of_class(p, 0, n, CLASS_SLASH);
     case PARSER_TOKEN_SPACE:
-        for (int32_t i = 0; i < n; i++) {
-            if (!is_space(p[i])) return false;
-        }
-        return true;
-    case PARSER_TOKEN_UNKNOWN:
-        return false;
+        return all_of_class(p, 0, n, CLASS_SPACE);
     default:
-        return n == 1 && single_char_type(p[0]) == ttype;
+        return is_single_char_type(ttype) && n == 1 && sTables.mFirstType[p[0]] == ttype;
     }
 }
 
 // The type fixed by the first one or two characters, and how many
 // characters fixed it.
-static int32_t first_type(const unsigned char* p, int32_t remaining, int32_t* p_first_len)
+static inline int32_t first_type(const unsigned char* p, int32_t remaining, int32_t* p_first_len)
 {
     *p_first_len = 1;
-    unsigned char c = p[0];
-    if (is_letter(c)) return PARSER_TOKEN_NAME;
-    if (is_digit(c) || c == '.') return PARSER_TOKEN_NUMBER;
-    int32_t single = single_char_type(c);
-    if (single >= 0) return single;
-    if (is_space(c)) return PARSER_TOKEN_SPACE;
+    int32_t ttype = sTables.mFirstType[p[0]];
+    if (ttype >= 0) return ttype;
     if (remaining >= 2) {
-        *p_first_len = 2;
-        if (c == '-' && (is_digit(p[1]) || p[1] == '.')) return PARSER_TOKEN_NUMBER;
-        if (c == '/' && p[1] == '/') return PARSER_TOKEN_COMMENT;
+        if (p[0] == '-' && (sTables.mClass[p[1]] & (CLASS_DIGIT | CLASS_POINT))) {
+            *p_first_len = 2;
+            return PARSER_TOKEN_NUMBER;
+        }
+        if (p[0] == '/' && p[1] == '/') {
+            *p_first_len = 2;
+            return PARSER_TOKEN_COMMENT;
+        }
     }
-    *p_first_len = 1;
     return PARSER_TOKEN_UNKNOWN;
 }
 
-// Whether an accepted run of `len` characters stays accepted with one more.
-// For numbers, *p_point tells whether the run holds its point.
-static bool extends(int32_t ttype, const unsigned char* p, int32_t len, bool* p_point)
+// The first position in [from, to) whose character leaves the run, or `to`.
+// For numbers *p_point carries whether the run holds its point.
+static inline int32_t scan_run(int32_t ttype, const unsigned char* p, int32_t from, int32_t to, bool* p_point)
 {
-    unsigned char c = p[len];
-    switch (ttype) {
-    case PARSER_TOKEN_NAME: return is_letter(c) || is_digit(c);
-    case PARSER_TOKEN_SPACE: return is_space(c);
-    case PARSER_TOKEN_COMMENT: return c == '/';
-    case PARSER_TOKEN_NUMBER:
-        if (is_digit(c)) return true;
-        if (c == '.' && !*p_point) { *p_point = true; return true; }
-        return false;
-    default: return false;
+    int32_t i = from;
+    if (ttype == PARSER_TOKEN_NUMBER) {
+        for (; i < to; i++) {
+            uint8_t cls = sTables.mClass[p[i]];
+            if (cls & CLASS_DIGIT) continue;
+            if ((cls & CLASS_POINT) && !*p_point) {
+                *p_point = true;
+                continue;
+            }
+            break;
+        }
+        return i;
     }
+    uint8_t mask = ttype == PARSER_TOKEN_NAME ? (uint8_t)(CLASS_LETTER | CLASS_DIGIT)
+                   : ttype == PARSER_TOKEN_SPACE ? (uint8_t)CLASS_SPACE
+                                                 : (uint8_t)CLASS_SLASH;
+    while (i < to && (sTables.mClass[p[i]] & mask)) i++;
+    return i;
 }
 
-// Longest accepted run from p: doubling while accepted, then single steps.
+// Longest accepted run from p: the length doubles (2, 4, 8 ...) while the
+// run is accepted and fits, then single steps go on from the last accepted
+// length. Each probe tests only the characters it adds.
 static int32_t run_length(int32_t ttype, const unsigned char* p, int32_t remaining, int32_t first_len)
 {
     if (ttype != PARSER_TOKEN_NAME && ttype != PARSER_TOKEN_NUMBER && ttype != PARSER_TOKEN_COMMENT &&
         ttype != PARSER_TOKEN_SPACE) {
         return first_len;
     }
-    bool b_point = false;
-    if (ttype == PARSER_TOKEN_NUMBER) {
-        for (int32_t i = 0; i < first_len; i++) {
-            if (p[i] == '.') b_point = true;
-        }
-    }
+    bool b_point = ttype == PARSER_TOKEN_NUMBER && (p[0] == '.' || (first_len == 2 && p[1] == '.'));
     int32_t len = first_len;
-    // Doubling: each probe adds only characters beyond the accepted run.
     int32_t probe = 2;
     while (probe <= len) probe *= 2;
     while (probe <= remaining) {
-        bool b_probe_point = b_point;
-        int32_t k = len;
-        while (k < probe && extends(ttype, p, k, &b_probe_point)) k++;
-        if (k < probe) break;
+        int32_t end = scan_run(ttype, p, len, probe, &b_point);
+        if (end < probe) return end;  // the steps from len stop here
         len = probe;
-        b_point = b_probe_point;
-        if (probe > (INT32_MAX / 2)) break;
+        if (probe > INT32_MAX / 2) break;
         probe *= 2;
     }
-    // Single steps from the last accepted length.
-    while (len < remaining && extends(ttype, p, len, &b_point)) len++;
-    return len;
+    return scan_run(ttype, p, len, remaining, &b_point);
 }
 
 ParserToken* parser_tokenize(int32_t* p_num_tokens, const char* p_chars, int32_t num_chars)
