@@ -111,21 +111,26 @@ int shot_simulator_compute_shot_value(int rules, SHOT_SIMULATOR* p_sim)
     }
     const int old_score = sim_state_compute_score(rules, &p_sim->mInitialState);
     const int new_score = sim_state_compute_score(rules, &p_sim->mCurrentState);
+    p_sim->mShotScore = new_score;
+    // An empty state (an empty replay) has no thrower: the shot is worth 0.
+    const int last = sim_state_last_puck_index(&p_sim->mCurrentState);
+    int value = 0;
+    if (last >= 0) {
+        value = shot_value_from_scores(old_score, new_score, p_sim->mCurrentState.Puck[last].Team);
+    }
+    p_sim->mShotValue = value;
+    return value;
+}
+
+int shot_value_from_scores(int old_score, int new_score, int team)
+{
     int change;
     if ((new_score >= 0 && old_score < 0) || (new_score <= 0 && old_score > 0)) {
         change = new_score - old_score / 2;
     } else {
         change = new_score - old_score;
     }
-    p_sim->mShotScore = new_score;
-    // An empty state (an empty replay) has no thrower: the shot is worth 0.
-    const int last = sim_state_last_puck_index(&p_sim->mCurrentState);
-    int value = 0;
-    if (last >= 0) {
-        value = team_score_sign(p_sim->mCurrentState.Puck[last].Team) * (change + new_score / 20);
-    }
-    p_sim->mShotValue = value;
-    return value;
+    return team_score_sign(team) * (change + new_score / 20);
 }
 
 int shot_simulator_get_shot_value(int rules, SHOT_SIMULATOR* p_sim)

@@ -55,6 +55,10 @@ bool shot_simulator_is_at_rest(const SHOT_SIMULATOR* p_sim);
 // use the value is 0.
 int  shot_simulator_compute_shot_value(int rules, SHOT_SIMULATOR* p_sim);
 int  shot_simulator_get_shot_value(int rules, SHOT_SIMULATOR* p_sim);
+// The value of a shot from the scores before and after it, for the
+// thrower's team: a change of the lead halves the old score; the new score
+// adds a twentieth. Integer arithmetic, truncating toward zero.
+int  shot_value_from_scores(int old_score, int new_score, int team);
 
 // Shot shaping of one puck before its step is committed (table pass).
 void shot_shape_apply(SIM_PUCK* p_puck, const SHOT_SHAPE_PARAMS* p_shape);

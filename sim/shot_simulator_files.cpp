@@ -84,6 +84,30 @@ bool shot_simulator_save_state(const SHOT_SIMULATOR* p_sim, const char* p_file_n
     return shot_file_write(p_text, length, p_file_name);
 }
 
+// Reads the file into the current scope of the reader. The whole file is
+// read here and handed over as characters, so absolute paths and paths from
+// the working directory both work.
+static void shot_file_parse(const char* p_path)
+{
+    uint32_t size = 0;
+    if (!file_get_size(&size, p_path)) {
+        debug_logf("file not found: %s\n", p_path);
+        return;
+    }
+    if (size == 0) {
+        return;
+    }
+    char* p_chars = (char*)MEM_ALLOC_ARRAY(size);
+    if (p_chars == NULL) {
+        return;
+    }
+    const uint32_t length = file_read(p_chars, p_path, size);
+    if (length > 0) {
+        parser_parse_buffer(p_path, p_chars, (int32_t)length);
+    }
+    MEM_FREE(p_chars);
+}
+
 // The first variable of the type read into the current scope (not one of an
 // outer scope that a caller has open).
 static ParserVar* shot_file_find(const char* p_type_name)
@@ -107,7 +131,7 @@ bool shot_simulator_load_shot(SHOT* p_shot, const char* p_path)
     }
     parser_scope_push();
     shot_register_types();
-    parser_parse_file(p_path);
+    shot_file_parse(p_path);
     bool b_ok = false;
     SHOT shot;
     ParserVar* p_var = shot_file_find("SHOT");
@@ -138,7 +162,7 @@ bool shot_simulator_load_state(SHOT_SIMULATOR* p_sim, const char* p_path)
     }
     parser_scope_push();
     sim_state_register_types();
-    parser_parse_file(p_path);
+    shot_file_parse(p_path);
     bool b_ok = false;
     SIM_STATE state;
     ParserVar* p_var = shot_file_find("SIM_STATE");

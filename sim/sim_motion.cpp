@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "foundation/debug.h"
+#include "sim/sim_vec.h"
 #include "foundation/lib_timer.h"
 #include "foundation/mat4.h"
 #include "sim/shot_simulator.h"
@@ -26,30 +27,54 @@ void sim_state_step(int rules, SIM_STATE* p_dst, const SIM_STATE* p_src, float d
     if (p_dst == NULL || p_src == NULL) {
         return;
     }
-    SIM_STATE work = *p_src;
-    const int count = sim_state_num_pucks(&work);
-    sim_puck_move_all_table(rules, work.Puck, count, dt, p_shape, &work.Table, p_events, p_callbacks);
-    sim_puck_move_all_channel(rules, work.Puck, count, dt, &work.Table, p_callbacks);
-    *p_dst = work;
+    // The destination serves as the private copy: nothing reads the source
+    // during the step, so a step in place needs no copy at all.
+    if (p_dst != p_src) {
+        *p_dst = *p_src;
+    }
+    const int count = sim_state_num_pucks(p_dst);
+    sim_puck_move_all_table(rules, p_dst->Puck, count, dt, p_shape, &p_dst->Table, p_events, p_callbacks);
+    sim_puck_move_all_channel(rules, p_dst->Puck, count, dt, &p_dst->Table, p_callbacks);
+}
+
+// sim_puck_begin_move_all inside the table pass: resting pucks already hold
+// their committed half as their next half.
+static void sim_table_pass_begin_move(SIM_PUCK* p_pucks, int count, float dt, const SIM_TABLE* p_table)
+{
+    for (int ii = 0; ii < count; ii++) {
+        SIM_PUCK* p_puck = &p_pucks[ii];
+        if (!p_puck->mbInChannel && p_puck->State != RESTING) {
+            sim_puck_begin_move(p_puck, dt, p_table);
+        }
+    }
 }
 
 void sim_puck_move_all_table(int rules, SIM_PUCK* p_pucks, int count, float dt,
                              const SHOT_SHAPE_PARAMS* p_shape, const SIM_TABLE* p_table,
                              SHOT_EVENTS* p_events, const SIM_CALLBACKS* p_callbacks)
 {
+    // Resting pucks take their next half from the committed half once here.
+    // Within the pass nothing else changes a resting puck's halves (a contact
+    // sets it sliding, its commit copies the halves again), so advancing one
+    // (a copy and nothing more) can be left out below.
+    for (int ii = 0; ii < count; ii++) {
+        if (p_pucks[ii].State == RESTING && !p_pucks[ii].mbInChannel) {
+            sim_puck_copy_to_next(&p_pucks[ii]);
+        }
+    }
     float t = 0.0f;
     float t_prev = -1.0f;
     int forced = 0;
     do {
         const float remaining = 1.0f - t;
-        sim_puck_begin_move_all(p_pucks, count, dt * remaining, p_table);
+        sim_table_pass_begin_move(p_pucks, count, dt * remaining, p_table);
 
         SIM_PUCK* p_der = NULL;
         SIM_PUCK* p_dee = NULL;
         float f = 1.0f;
         float t_new = 1.0f;
         if (sim_pucks_find_first_collision(&p_der, &p_dee, &f, p_pucks, count, false)) {
-            sim_puck_begin_move_all(p_pucks, count, dt * f * remaining, p_table);
+            sim_table_pass_begin_move(p_pucks, count, dt * f * remaining, p_table);
             t_new = t + f * remaining;
             delta_mag(p_der, p_dee, p_events, p_callbacks);
         }
@@ -69,6 +94,14 @@ void sim_puck_move_all_table(int rules, SIM_PUCK* p_pucks, int count, float dt,
 void sim_puck_move_all_channel(int rules, SIM_PUCK* p_pucks, int count, float dt,
                                const SIM_TABLE* p_table, const SIM_CALLBACKS* p_callbacks)
 {
+    // Without a puck in the channel the pass does nothing.
+    bool b_any = false;
+    for (int ii = 0; ii < count && !b_any; ii++) {
+        b_any = p_pucks[ii].mbInChannel != 0;
+    }
+    if (!b_any) {
+        return;
+    }
     float t = 0.0f;
     float t_prev = -1.0f;
     int forced = 0;
@@ -127,7 +160,7 @@ static void sim_puck_begin_slide(SIM_PUCK* p_puck, float dt, const SIM_TABLE* p_
 {
     const float a = sim_puck_get_deceleration(p_puck, p_table);
     Vec4 u;
-    const float v = norm3(&u, &p_puck->Vel);
+    const float v = sim_norm3(&u, &p_puck->Vel);
     float distance;
     float speed;
     if (v / a <= dt) {
@@ -140,9 +173,9 @@ static void sim_puck_begin_slide(SIM_PUCK* p_puck, float dt, const SIM_TABLE* p_
         p_puck->bMoved = 1;
         speed = v - a * dt;
     }
-    scale3(&p_puck->mNextVel, &u, speed);
+    sim_scale3(&p_puck->mNextVel, &u, speed);
     p_puck->mNextVel.mW = 0.0f;
-    add_scaled3(&p_puck->mNextPose.mPos, &u, distance);
+    sim_add_scaled3(&p_puck->mNextPose.mPos, &u, distance);
 }
 
 // Rotates the next pose's axes by the next angular velocity over dt, about
@@ -152,18 +185,18 @@ static void sim_puck_rotate_and_translate(SIM_PUCK* p_puck, float dt)
     const float half_h = p_puck->Height / 2.0f;
     Vec4 centre = p_puck->mNextCentre;
     Vec4 w;
-    scale3(&w, &p_puck->mNextAngularVel, dt);
+    sim_scale3(&w, &p_puck->mNextAngularVel, dt);
     Mat4* p_pose = &p_puck->mNextPose;
     Vec4* rows[3] = { &p_pose->mVx, &p_pose->mVy, &p_pose->mVz };
     for (int ii = 0; ii < 3; ii++) {
         Vec4 turn;
-        cross3(&turn, &w, rows[ii]);
-        add3(rows[ii], rows[ii], &turn);
+        sim_cross3(&turn, &w, rows[ii]);
+        sim_add3(rows[ii], rows[ii], &turn);
     }
     mat4_orthonormalize(p_pose);
-    add_scaled3(&centre, &p_puck->mNextVel, dt);
+    sim_add_scaled3(&centre, &p_puck->mNextVel, dt);
     p_pose->mPos = centre;
-    add_scaled3(&p_pose->mPos, &p_pose->mVy, -half_h);
+    sim_add_scaled3(&p_pose->mPos, &p_pose->mVy, -half_h);
     p_pose->mPos.mW = 1.0f;
 }
 
@@ -187,9 +220,9 @@ static void sim_puck_begin_tip(SIM_PUCK* p_puck, float dt, const SIM_TABLE* p_ta
     p.mW = 1.0f;
     const Vec4* p_vy = &p_puck->mNextPose.mVy;
     const float reach = (h * h) / 4.0f + r * r;
-    const float p_sq = length_sq3(&p);
+    const float p_sq = sim_length_sq3(&p);
     if (p_vy->mY > 0.0f && p_sq <= reach) {
-        const float along = dot3(&p, p_vy);
+        const float along = sim_dot3(&p, p_vy);
         float d_sq = p_sq - along * along;
         if (d_sq < 0.0f) {
             if (d_sq < -0.1f * i_perp) {
@@ -198,11 +231,11 @@ static void sim_puck_begin_tip(SIM_PUCK* p_puck, float dt, const SIM_TABLE* p_ta
             d_sq = 0.0f;
         }
         Vec4 force;
-        scale3(&force, p_vy, ((SIM_GRAVITY * i_perp) * p_vy->mY) / (i_perp + d_sq));
+        sim_scale3(&force, p_vy, ((SIM_GRAVITY * i_perp) * p_vy->mY) / (i_perp + d_sq));
         Vec4 torque;
-        cross3(&torque, &p, &force);
-        add_scaled3(&p_puck->mNextAngularVel, &torque, dt / i_perp);
-        add_scaled3(&p_puck->mNextVel, &force, dt);
+        sim_cross3(&torque, &p, &force);
+        sim_add_scaled3(&p_puck->mNextAngularVel, &torque, dt / i_perp);
+        sim_add_scaled3(&p_puck->mNextVel, &force, dt);
     }
     p_puck->mNextVel.mY -= SIM_GRAVITY * dt;
     sim_puck_rotate_and_translate(p_puck, dt);
@@ -234,7 +267,8 @@ void sim_puck_begin_move(SIM_PUCK* p_puck, float dt, const SIM_TABLE* p_table)
         return;
     }
     }
-    sim_puck_compute_centres(p_puck);
+    // Only the next pose moved; the committed centre stays as it was.
+    sim_puck_compute_next_centre(p_puck);
 }
 
 void sim_puck_begin_move_all(SIM_PUCK* p_pucks, int count, float dt, const SIM_TABLE* p_table)
@@ -258,7 +292,7 @@ void sim_puck_begin_move_all_channel(SIM_PUCK* p_pucks, int count, float dt,
         if (b_gravity && p_puck->State == FREE_FALL) {
             p_puck->mNextPose.mPos.mY -= 5.0f * dt * dt;
             p_puck->mNextVel.mY -= SIM_GRAVITY * dt;
-            sim_puck_compute_centres(p_puck);
+            sim_puck_compute_next_centre(p_puck);
         }
     }
 }
@@ -266,18 +300,34 @@ void sim_puck_begin_move_all_channel(SIM_PUCK* p_pucks, int count, float dt,
 // ---------------------------------------------------------------------------
 // Committing
 
+// A puck resting on the table that nothing touched: its next half is the
+// committed half (begin_move copied it, only a contact changes a resting
+// puck's next state), so its commit and its edges would change nothing.
+static inline bool sim_puck_is_quiet(const SIM_PUCK* p_puck, const SIM_TABLE* p_table)
+{
+    return p_puck->State == RESTING && p_puck->mNextState == RESTING && !p_puck->mbInChannel &&
+           p_table->MinX <= p_puck->mCentre.mX && p_puck->mCentre.mX <= p_table->MaxX &&
+           p_table->MinZ <= p_puck->mCentre.mZ && p_puck->mCentre.mZ <= p_table->MaxZ;
+}
+
 void sim_puck_end_move(int rules, SIM_PUCK* p_puck, const SIM_TABLE* p_table,
                        const SHOT_SHAPE_PARAMS* p_shape, const SIM_CALLBACKS* p_callbacks)
 {
     if (p_puck->State == INACTIVE) {
         return;
     }
-    shot_shape_apply(p_puck, p_shape);
+    if (sim_puck_is_quiet(p_puck, p_table)) {
+        return;
+    }
+    if (p_shape != NULL) {
+        shot_shape_apply(p_puck, p_shape);
+    }
     p_puck->State = p_puck->mNextState;
     p_puck->Vel = p_puck->mNextVel;
     p_puck->AngularVel = p_puck->mNextAngularVel;
     p_puck->Pose = p_puck->mNextPose;
-    sim_puck_compute_centres(p_puck);
+    // The next centre was computed from the next pose it now takes over.
+    p_puck->mCentre = p_puck->mNextCentre;
     sim_puck_handle_table_edges(rules, p_puck, p_table, p_callbacks);
     sim_puck_copy_to_next(p_puck);
 }
@@ -286,7 +336,7 @@ void sim_puck_end_move_all(int rules, SIM_PUCK* p_pucks, int count, const SIM_TA
                            const SHOT_SHAPE_PARAMS* p_shape, const SIM_CALLBACKS* p_callbacks)
 {
     for (int ii = 0; ii < count; ii++) {
-        if (!p_pucks[ii].mbInChannel) {
+        if (!p_pucks[ii].mbInChannel && !sim_puck_is_quiet(&p_pucks[ii], p_table)) {
             sim_puck_end_move(rules, &p_pucks[ii], p_table, p_shape, p_callbacks);
         }
     }
@@ -327,10 +377,10 @@ void sim_puck_compute_launch_velocity(int rules, Vec4* p_out, const Vec4* p_star
         scale = 2.0f;
     }
     Vec4 dir;
-    sub3(&dir, &aim, p_start);
-    const float d = norm3(&dir, NULL) * scale;
+    sim_sub3(&dir, &aim, p_start);
+    const float d = sim_norm3(&dir, NULL) * scale;
     const float speed = sqrtf(2.0f * SIM_TABLE_DEFAULT_FRICTION * d);
-    scale3(p_out, &dir, speed);
+    sim_scale3(p_out, &dir, speed);
 }
 
 void sim_puck_predict_rest_position(Vec4* p_out, const SIM_PUCK* p_puck, const SIM_TABLE* p_table)
@@ -340,9 +390,9 @@ void sim_puck_predict_rest_position(Vec4* p_out, const SIM_PUCK* p_puck, const S
         a = SIM_TABLE_DEFAULT_FRICTION;
     }
     Vec4 u;
-    const float v = norm3(&u, &p_puck->Vel);
+    const float v = sim_norm3(&u, &p_puck->Vel);
     *p_out = p_puck->Pose.mPos;
-    add_scaled3(p_out, &u, (v * v) / (2.0f * a));
+    sim_add_scaled3(p_out, &u, (v * v) / (2.0f * a));
 }
 
 void sim_puck_hold(SIM_PUCK* p_puck, const Vec4* p_pos)

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "foundation/debug.h"
+#include "sim/sim_vec.h"
 
 // |cos| beyond which a contact counts as straight along the normal, and the
 // tilt beyond which a landing counts as flat.
@@ -79,9 +80,9 @@ float sim_puck_inertia(const SIM_PUCK* p_puck, const Vec4* p_axis)
     const float h = p_puck->Height;
     const float i_perp = (r * r) / 4.0f + (h * h) / 12.0f;
     const float i_axis = (r * r) / 2.0f;
-    const float nx = dot3(p_axis, &p_puck->Pose.mVx);
-    const float ny = dot3(p_axis, &p_puck->Pose.mVy);
-    const float nz = dot3(p_axis, &p_puck->Pose.mVz);
+    const float nx = sim_dot3(p_axis, &p_puck->Pose.mVx);
+    const float ny = sim_dot3(p_axis, &p_puck->Pose.mVy);
+    const float nz = sim_dot3(p_axis, &p_puck->Pose.mVz);
     return i_perp * (nx * nx) + i_perp * (nz * nz) + i_axis * (ny * ny);
 }
 
@@ -93,15 +94,15 @@ float sim_puck_contact_impulse(const SIM_PUCK* p_puck, const Vec4* p_normal, con
         return 0.0f;
     }
     Vec4 v;
-    cross3(&v, &p_puck->AngularVel, p_k);
-    add3(&v, &v, &p_puck->Vel);
-    const float kn = dot3(p_k, p_normal);
-    const float denominator = ((kn * kn - length_sq3(p_k)) / moment) - 1.0f;
+    sim_cross3(&v, &p_puck->AngularVel, p_k);
+    sim_add3(&v, &v, &p_puck->Vel);
+    const float kn = sim_dot3(p_k, p_normal);
+    const float denominator = ((kn * kn - sim_length_sq3(p_k)) / moment) - 1.0f;
     ASSERT(denominator != 0.f);
     if (denominator == 0.0f) {
         return 0.0f;
     }
-    return ((1.0f + restitution) * dot3(p_normal, &v)) / denominator;
+    return ((1.0f + restitution) * sim_dot3(p_normal, &v)) / denominator;
 }
 
 // dst += v / moment, component by component.
@@ -118,14 +119,14 @@ static void sim_puck_support(Vec4* p_s, const SIM_PUCK* p_puck, const Vec4* p_di
 {
     const Vec4* p_vy = &p_puck->Pose.mVy;
     const float half_h = p_puck->Height / 2.0f;
-    scale3(p_s, p_dir, -p_puck->Radius);
-    const float along = dot3(p_s, p_vy);
+    sim_scale3(p_s, p_dir, -p_puck->Radius);
+    const float along = sim_dot3(p_s, p_vy);
     if (along > half_h) {
-        add_scaled3(p_s, p_vy, -along);
-        add_scaled3(p_s, p_vy, half_h);
+        sim_add_scaled3(p_s, p_vy, -along);
+        sim_add_scaled3(p_s, p_vy, half_h);
     } else if (along < -half_h) {
-        add_scaled3(p_s, p_vy, -along);
-        add_scaled3(p_s, p_vy, -half_h);
+        sim_add_scaled3(p_s, p_vy, -along);
+        sim_add_scaled3(p_s, p_vy, -half_h);
     }
 }
 
@@ -134,24 +135,24 @@ static void sim_puck_support(Vec4* p_s, const SIM_PUCK* p_puck, const Vec4* p_di
 static float sim_puck_apply_contact(SIM_PUCK* p_puck, const Vec4* p_normal, const Vec4* p_k)
 {
     Vec4 k_hat;
-    norm3(&k_hat, p_k);
+    sim_norm3(&k_hat, p_k);
     float j;
-    if (fabsf(dot3(&k_hat, p_normal)) > SIM_STRAIGHT_CONTACT) {
-        j = -(1.0f + SIM_RESTITUTION) * dot3(p_normal, &p_puck->Vel);
+    if (fabsf(sim_dot3(&k_hat, p_normal)) > SIM_STRAIGHT_CONTACT) {
+        j = -(1.0f + SIM_RESTITUTION) * sim_dot3(p_normal, &p_puck->Vel);
     } else {
         Vec4 axis;
-        cross3(&axis, p_k, p_normal);
-        norm3(&axis, NULL);
+        sim_cross3(&axis, p_k, p_normal);
+        sim_norm3(&axis, NULL);
         const float moment = sim_puck_inertia(p_puck, &axis);
         j = sim_puck_contact_impulse(p_puck, p_normal, p_k, moment, SIM_RESTITUTION);
         if (moment > 0.0f) {
             Vec4 nj, turn;
-            scale3(&nj, p_normal, j);
-            cross3(&turn, p_k, &nj);
+            sim_scale3(&nj, p_normal, j);
+            sim_cross3(&turn, p_k, &nj);
             sim_add_divided(&p_puck->AngularVel, &turn, moment);
         }
     }
-    add_scaled3(&p_puck->Vel, p_normal, j);
+    sim_add_scaled3(&p_puck->Vel, p_normal, j);
     return j;
 }
 
@@ -160,12 +161,12 @@ float sim_puck_hit_plane(SIM_PUCK* p_puck, const Vec4* p_origin, const Vec4* p_n
     Vec4 s;
     sim_puck_support(&s, p_puck, p_normal);
     Vec4 rel;
-    sub3(&rel, &p_puck->mCentre, p_origin);
-    const float depth = dot3(&rel, p_normal) + dot3(&s, p_normal);
+    sim_sub3(&rel, &p_puck->mCentre, p_origin);
+    const float depth = sim_dot3(&rel, p_normal) + sim_dot3(&s, p_normal);
     if (!(depth < 0.0f)) {
         return 0.0f;
     }
-    add_scaled3(&p_puck->Pose.mPos, p_normal, -depth);
+    sim_add_scaled3(&p_puck->Pose.mPos, p_normal, -depth);
     p_puck->Pose.mPos.mW = 1.0f;
     const float j = sim_puck_apply_contact(p_puck, p_normal, &s);
     sim_puck_compute_centres(p_puck);
@@ -176,8 +177,8 @@ static float sim_puck_hit_corner(SIM_PUCK* p_puck, float x, float z)
 {
     Vec4 corner = { x, 0.0f, z, 1.0f };
     Vec4 n;
-    sub3(&n, &p_puck->mCentre, &corner);
-    norm3(&n, NULL);
+    sim_sub3(&n, &p_puck->mCentre, &corner);
+    sim_norm3(&n, NULL);
     return sim_puck_hit_plane(p_puck, &corner, &n);
 }
 
@@ -215,9 +216,9 @@ float sim_puck_hit_table_block(SIM_PUCK* p_puck, const SIM_TABLE* p_table)
 static float sim_puck_hit_corner_wall(SIM_PUCK* p_puck, float x, float z, float nx, float nz)
 {
     Vec4 n = { nx, 0.0f, nz, 1.0f };
-    norm3(&n, NULL);
+    sim_norm3(&n, NULL);
     Vec4 origin = { x, 0.0f, z, 1.0f };
-    add_scaled3(&origin, &n, SIM_CHANNEL_CORNER_INSET);
+    sim_add_scaled3(&origin, &n, SIM_CHANNEL_CORNER_INSET);
     return sim_puck_hit_plane(p_puck, &origin, &n);
 }
 
@@ -267,13 +268,13 @@ static void sim_puck_square_axes(SIM_PUCK* p_puck)
 {
     Mat4* p_pose = &p_puck->Pose;
     Vec4 vx;
-    cross3(&vx, &p_pose->mVy, &p_pose->mVz);
-    if (norm3(&vx, NULL) == 0.0f) {
+    sim_cross3(&vx, &p_pose->mVy, &p_pose->mVz);
+    if (sim_norm3(&vx, NULL) == 0.0f) {
         set_xyz3(&vx, 1.0f, 0.0f, 0.0f);
     }
     p_pose->mVx = vx;
-    cross3(&p_pose->mVz, &p_pose->mVx, &p_pose->mVy);
-    norm3(&p_pose->mVz, NULL);
+    sim_cross3(&p_pose->mVz, &p_pose->mVx, &p_pose->mVy);
+    sim_norm3(&p_pose->mVz, NULL);
     p_pose->mVx.mW = 0.0f;
     p_pose->mVy.mW = 0.0f;
     p_pose->mVz.mW = 0.0f;
@@ -287,13 +288,13 @@ static float sim_puck_land_rim(SIM_PUCK* p_puck, float floor)
     offset.mW = 1.0f;
     const Vec4* p_vy = &p_puck->Pose.mVy;
     const float half_h = p_puck->Height / 2.0f;
-    const float along = dot3(&offset, p_vy);
+    const float along = sim_dot3(&offset, p_vy);
     if (along > half_h) {
-        add_scaled3(&offset, p_vy, -along);
-        add_scaled3(&offset, p_vy, half_h);
+        sim_add_scaled3(&offset, p_vy, -along);
+        sim_add_scaled3(&offset, p_vy, half_h);
     } else if (along < -half_h) {
-        add_scaled3(&offset, p_vy, -along);
-        add_scaled3(&offset, p_vy, -half_h);
+        sim_add_scaled3(&offset, p_vy, -along);
+        sim_add_scaled3(&offset, p_vy, -half_h);
     }
     ASSERT(offset.mY < 0.f);
     const float height = p_puck->mCentre.mY + offset.mY - floor;
@@ -306,26 +307,26 @@ static float sim_puck_land_rim(SIM_PUCK* p_puck, float floor)
 
     // Friction at the contact point, against its sliding direction.
     Vec4 contact_vel;
-    cross3(&contact_vel, &p_puck->AngularVel, &offset);
-    add3(&contact_vel, &contact_vel, &p_puck->Vel);
+    sim_cross3(&contact_vel, &p_puck->AngularVel, &offset);
+    sim_add3(&contact_vel, &contact_vel, &p_puck->Vel);
     project_plane3(&contact_vel, &contact_vel, &sUp);
     Vec4 g;
-    if (norm3(&g, &contact_vel) > 0.0f) {
-        scale3(&g, &g, -1.0f);
+    if (sim_norm3(&g, &contact_vel) > 0.0f) {
+        sim_scale3(&g, &g, -1.0f);
         const float fj = SIM_LANDING_FRICTION * j;
         Vec4 k_hat;
-        norm3(&k_hat, &offset);
-        add_scaled3(&p_puck->Vel, &g, fj);
-        if (!(fabsf(dot3(&k_hat, &g)) > SIM_STRAIGHT_CONTACT)) {
+        sim_norm3(&k_hat, &offset);
+        sim_add_scaled3(&p_puck->Vel, &g, fj);
+        if (!(fabsf(sim_dot3(&k_hat, &g)) > SIM_STRAIGHT_CONTACT)) {
             Vec4 axis;
-            cross3(&axis, &offset, &g);
-            norm3(&axis, NULL);
+            sim_cross3(&axis, &offset, &g);
+            sim_norm3(&axis, NULL);
             const float moment = sim_puck_inertia(p_puck, &axis);
             ASSERT(moment > 0.f);
             if (moment > 0.0f) {
                 Vec4 gj, turn;
-                scale3(&gj, &g, fj);
-                cross3(&turn, &offset, &gj);
+                sim_scale3(&gj, &g, fj);
+                sim_cross3(&turn, &offset, &gj);
                 sim_add_divided(&p_puck->AngularVel, &turn, moment);
             }
         }
@@ -425,7 +426,7 @@ void sim_puck_handle_table_edges(int rules, SIM_PUCK* p_puck, const SIM_TABLE* p
     if (b_on) {
         return;
     }
-    if (length3(&offset) > p_puck->Radius) {
+    if (sim_length3(&offset) > p_puck->Radius) {
         if (!p_puck->mbInChannel || p_puck->State == FALLING) {
             p_puck->State = FREE_FALL;
         }

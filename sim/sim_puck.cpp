@@ -7,6 +7,7 @@
 #include <strings.h>
 
 #include "foundation/debug.h"
+#include "sim/sim_vec.h"
 #include "foundation/parser.h"
 #include "sim/sim_motion.h"
 
@@ -34,24 +35,6 @@ void sim_puck_set_defaults(SIM_PUCK* p_puck)
     p_puck->Height = SIM_PUCK_DEFAULT_HEIGHT;
     p_puck->FrictionFract = SIM_PUCK_DEFAULT_FRICTION_FRACT;
     sim_puck_compute_centres(p_puck);
-}
-
-void sim_puck_compute_centres(SIM_PUCK* p_puck)
-{
-    const float half_h = p_puck->Height / 2.0f;
-    p_puck->mCentre = p_puck->Pose.mPos;
-    add_scaled3(&p_puck->mCentre, &p_puck->Pose.mVy, half_h);
-    p_puck->mNextCentre = p_puck->mNextPose.mPos;
-    add_scaled3(&p_puck->mNextCentre, &p_puck->mNextPose.mVy, half_h);
-}
-
-void sim_puck_copy_to_next(SIM_PUCK* p_puck)
-{
-    p_puck->mNextState = p_puck->State;
-    p_puck->mNextPose = p_puck->Pose;
-    p_puck->mNextVel = p_puck->Vel;
-    p_puck->mNextAngularVel = p_puck->AngularVel;
-    p_puck->mNextCentre = p_puck->mCentre;
 }
 
 const char* sim_puck_state_name(int state)
@@ -213,7 +196,7 @@ static void sim_puck_check_axes(SIM_PUCK* p_puck, ParserVar* p_var)
 {
     const Vec4* axes[3] = { &p_puck->Pose.mVx, &p_puck->Pose.mVy, &p_puck->Pose.mVz };
     for (const Vec4* p_axis : axes) {
-        const float len_sq = length_sq3(p_axis);
+        const float len_sq = sim_length_sq3(p_axis);
         if (!(len_sq > 0.25f && len_sq < 4.0f)) {
             parser_var_error(p_var, "SIM_PUCK: pose axes refused");
             const Vec4 pos = p_puck->Pose.mPos;
@@ -268,8 +251,8 @@ void sim_puck_init(int rules, SIM_PUCK* p_puck, ParserVar* p_var)
         parser_var_error(p_var, "SIM_PUCK: VECTOR Vel is required unless State is RESTING");
     }
     p_puck->Vel.mW = 0.0f;
-    if (!(length3(&p_puck->Vel) <= SIM_PUCK_MAX_FILE_SPEED)) {
-        parser_var_error(p_var, "SIM_PUCK: speed %f refused", (double)length3(&p_puck->Vel));
+    if (!(sim_length3(&p_puck->Vel) <= SIM_PUCK_MAX_FILE_SPEED)) {
+        parser_var_error(p_var, "SIM_PUCK: speed %f refused", (double)sim_length3(&p_puck->Vel));
         zero3(&p_puck->Vel);
         p_puck->Vel.mW = 0.0f;
     }

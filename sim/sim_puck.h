@@ -73,11 +73,35 @@ struct SIM_PUCK {
 // their defaults (so Id, Team and State are 0).
 void sim_puck_set_defaults(SIM_PUCK* p_puck);
 
-// mCentre from Pose and mNextCentre from mNextPose.
-void sim_puck_compute_centres(SIM_PUCK* p_puck);
+// mCentre from Pose and mNextCentre from mNextPose: Vpos + Vy * Height / 2.
+// Whoever changes a pose recomputes them.
+inline void sim_puck_centre_of(Vec4* p_centre, const Mat4* p_pose, float height)
+{
+    const float half_h = height / 2.0f;
+    p_centre->mX = p_pose->mPos.mX + p_pose->mVy.mX * half_h;
+    p_centre->mY = p_pose->mPos.mY + p_pose->mVy.mY * half_h;
+    p_centre->mZ = p_pose->mPos.mZ + p_pose->mVy.mZ * half_h;
+    p_centre->mW = 1.0f;
+}
+inline void sim_puck_compute_centres(SIM_PUCK* p_puck)
+{
+    sim_puck_centre_of(&p_puck->mCentre, &p_puck->Pose, p_puck->Height);
+    sim_puck_centre_of(&p_puck->mNextCentre, &p_puck->mNextPose, p_puck->Height);
+}
+inline void sim_puck_compute_next_centre(SIM_PUCK* p_puck)
+{
+    sim_puck_centre_of(&p_puck->mNextCentre, &p_puck->mNextPose, p_puck->Height);
+}
 // The next half (state, pose, velocity, angular velocity, centre) made
 // equal to the committed half.
-void sim_puck_copy_to_next(SIM_PUCK* p_puck);
+inline void sim_puck_copy_to_next(SIM_PUCK* p_puck)
+{
+    p_puck->mNextState = p_puck->State;
+    p_puck->mNextPose = p_puck->Pose;
+    p_puck->mNextVel = p_puck->Vel;
+    p_puck->mNextAngularVel = p_puck->AngularVel;
+    p_puck->mNextCentre = p_puck->mCentre;
+}
 
 // True when the state is above RESTING.
 inline bool sim_puck_state_is_moving(int state) { return state > RESTING; }

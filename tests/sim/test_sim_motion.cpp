@@ -5,12 +5,14 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include "foundation/debug_mem.h"
 #include "sim/round_manager.h"
 #include "sim/sim_motion.h"
+#include "sim/sim_vec.h"
 #include "tests/sim/sim_core_fixture.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/temp_dir.h"
@@ -491,4 +493,36 @@ TEST(EventLoop, StepAllocatesNothing)
     text << log.rdbuf();
     EXPECT_EQ(text.str(), "") << "allocations inside the step";
     EXPECT_GT(events.mNumCollisions, 0);
+}
+
+// ---------------------------------------------------------------------------
+// The step's inline vector forms
+
+TEST(SimVec, InlineFormsGiveTheFoundationsBits)
+{
+    uint32_t seed = 12345u;
+    auto next = [&seed]() {
+        seed = seed * 1664525u + 1013904223u;
+        return ((float)(seed >> 8) / 16777216.0f - 0.5f) * 20.0f;
+    };
+    auto same = [](const Vec4& a, const Vec4& b) {
+        return memcmp(&a.mX, &b.mX, 3 * sizeof(float)) == 0;
+    };
+    for (int ii = 0; ii < 2000; ii++) {
+        const Vec4 a = sim_test_vec(next(), next(), next());
+        const Vec4 b = (ii % 50 == 0) ? sim_test_vec(0.0f, 0.0f, 0.0f) : sim_test_vec(next(), next(), next());
+        const float s = next();
+        Vec4 x, y;
+        EXPECT_EQ(sim_dot3(&a, &b), dot3(&a, &b));
+        EXPECT_EQ(sim_length_sq3(&b), length_sq3(&b));
+        EXPECT_EQ(sim_length3(&b), length3(&b));
+        sim_cross3(&x, &a, &b); cross3(&y, &a, &b); EXPECT_TRUE(same(x, y));
+        sim_scale3(&x, &a, s); scale3(&y, &a, s); EXPECT_TRUE(same(x, y));
+        sim_sub3(&x, &a, &b); sub3(&y, &a, &b); EXPECT_TRUE(same(x, y));
+        sim_add3(&x, &a, &b); add3(&y, &a, &b); EXPECT_TRUE(same(x, y));
+        x = a; y = a;
+        sim_add_scaled3(&x, &b, s); add_scaled3(&y, &b, s); EXPECT_TRUE(same(x, y));
+        EXPECT_EQ(sim_norm3(&x, &b), norm3(&y, &b));
+        EXPECT_TRUE(same(x, y));
+    }
 }
