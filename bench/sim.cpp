@@ -114,6 +114,30 @@ void BM_SimStep8(benchmark::State& bench)
 }
 BENCHMARK(BM_SimStep8)->ArgName("phase")->Arg(0)->Arg(1)->Arg(2)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// Every step of the break in turn, each from its recorded state: the mean
+// over the shot of one 8-puck step.
+void BM_SimStep8WholeBreak(benchmark::State& bench)
+{
+    static SIM_STATE sStates[4096];
+    int num = 0;
+    SIM_STATE state = break_state();
+    while (!sim_state_is_stopped(&state) && num < 4096) {
+        sStates[num++] = state;
+        sim_state_step(RULES_BEGINNER, &state, &state, SHOT_STEP, nullptr, nullptr, nullptr);
+    }
+    SIM_STATE dst;
+    SHOT_EVENTS events;
+    int index = 0;
+    for (auto _ : bench) {
+        memset(&events, 0, sizeof(events));
+        sim_state_step(RULES_BEGINNER, &dst, &sStates[index], SHOT_STEP, nullptr, &events, nullptr);
+        benchmark::DoNotOptimize(dst);
+        index = (index + 1 == num) ? 0 : index + 1;
+    }
+    bench.counters["steps"] = num;
+}
+BENCHMARK(BM_SimStep8WholeBreak)->Repetitions(5)->ReportAggregatesOnly(true);
+
 void BM_SimBreakToRest(benchmark::State& bench)
 {
     const SIM_STATE start = break_state();
