@@ -1,6 +1,7 @@
 #include "platform/engine/gbitmap_formats.h"
 
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -162,16 +163,18 @@ bool gbitmap_read_bmp(GBitmap* p_bitmap, ResStream* p_stream)
         return false;
     }
     unsigned offset = read_le(p + 10, 4);
-    int width = (int)read_le(p + 18, 4);
-    int height = (int)read_le(p + 22, 4);
+    long long width_word = (int32_t)read_le(p + 18, 4);
+    long long height_word = (int32_t)read_le(p + 22, 4);
     unsigned bits = read_le(p + 28, 2);
     unsigned compression = read_le(p + 30, 4);
-    bool b_top_down = height < 0;
-    if (b_top_down) height = -height;
-    if ((bits != 24 && bits != 32) || (compression != 0 && compression != 3) || width <= 0) {
+    bool b_top_down = height_word < 0;
+    if (b_top_down) height_word = -height_word;
+    if ((bits != 24 && bits != 32) || (compression != 0 && compression != 3) || width_word <= 0 ||
+        width_word > GBITMAP_MAX_WIDTH || height_word > GBITMAP_MAX_HEIGHT) {
         debug_logf("gbitmap_read_bmp: %s: unsupported BMP\n", p_stream->mPath);
         return false;
     }
+    int width = (int)width_word, height = (int)height_word;
     int bpp = (int)bits / 8;
     size_t stride = ((size_t)width * (size_t)bpp + 3u) & ~(size_t)3u;
     if (offset > left || (size_t)height * stride > left - offset ||

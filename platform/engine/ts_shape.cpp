@@ -129,6 +129,16 @@ static bool gltf_read_floats(const tinygltf::Model& m, int index, int want_comps
     return true;
 }
 
+static unsigned gltf_uint_component(const unsigned char* p, int type)
+{
+    switch (type) {
+    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: return p[0];
+    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: { uint16_t v; memcpy(&v, p, 2); return v; }
+    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT: { uint32_t v; memcpy(&v, p, 4); return v; }
+    default: return 0;
+    }
+}
+
 static bool gltf_read_uints(const tinygltf::Model& m, int index, int want_comps, std::vector<unsigned>* p_out, std::string* p_why)
 {
     AccessorView v;
@@ -146,7 +156,7 @@ static bool gltf_read_uints(const tinygltf::Model& m, int index, int want_comps,
         const unsigned char* p = v.mpBase + (size_t)i * v.mStride;
         for (int c = 0; c < want_comps; c++)
             (*p_out)[(size_t)i * (size_t)want_comps + (size_t)c] =
-                (unsigned)gltf_component(p + (size_t)c * (size_t)csize, v.mComponentType, false);
+                gltf_uint_component(p + (size_t)c * (size_t)csize, v.mComponentType);
     }
     return true;
 }
