@@ -1,0 +1,107 @@
+// Controls: the button words, the polling tick that merges the sources, and
+// the latch.
+#include "devices/controls.h"
+
+#include <initializer_list>
+
+#include "devices/ioboard.h"
+#include "devices/trackball.h"
+#include "foundation/debug.h"
+
+std::atomic<uint32_t> g_controls_live{0};
+uint32_t g_controls_held = 0;
+uint32_t g_controls_changed = 0;
+uint32_t g_controls_previous = 0;
+
+static std::atomic<ControlsCallback> spEscapeCallback{nullptr};
+static std::atomic<ControlsCallback> spUnusedCallback{nullptr};
+
+// The sources, each with its copy from the previous poll (controls thread).
+struct ControlsSource {
+    std::atomic<uint32_t> mWord;
+    uint32_t mPrevious;
+};
+static ControlsSource sKeyboard;
+static ControlsSource sMouse;
+static ControlsSource sBoard;
+// The keyboard's own copy for coin edges, and the first-poll flag.
+static uint32_t sKeyboardCoinPrevious = 0;
+static bool sbFirstPollDone = false;
+
+void controls_set_escape_callback(ControlsCallback callback) { spEscapeCallback.store(callback); }
+void controls_set_unused_callback(ControlsCallback callback) { spUnusedCallback.store(callback); }
+
+uint32_t controls_keyboard_word(void) { return sKeyboard.mWord.load(std::memory_order_relaxed); }
+uint32_t controls_mouse_word(void) { return sMouse.mWord.load(std::memory_order_relaxed); }
+
+void controls_latch(void)
+{
+    g_controls_held = g_controls_live.load(std::memory_order_relaxed);
+    g_controls_changed = g_controls_held ^ g_controls_previous;
+    g_controls_previous = g_controls_held;
+}
+
+uint32_t controls_merge(uint32_t live, uint32_t source, uint32_t previous)
+{
+    uint32_t changed = source ^ previous;
+    return (live & ~changed) | (source & changed);
+}
+
+static uint32_t controls_merge_source(uint32_t live, ControlsSource* p_source)
+{
+    uint32_t word = p_source->mWord.load(std::memory_order_relaxed);
+    live = controls_merge(live, word, p_source->mPrevious);
+    p_source->mPrevious = word;
+    return live;
+}
+
+void controls_poll(void)
+{
+    // 1-3: the desk's keyboard and mouse, then the trackball's sample, which
+    // sets the swipe bits in the mouse word.
+    uint32_t keyboard = sKeyboard.mWord.load(std::memory_order_relaxed);
+    controls_read_keyboard(&keyboard, spEscapeCallback.load());
+    sKeyboard.mWord.store(keyboard, std::memory_order_relaxed);
+    uint32_t mouse = sMouse.mWord.load(std::memory_order_relaxed);
+    controls_read_mouse(&mouse);
+    trackball_update(&mouse);
+    sMouse.mWord.store(mouse, std::memory_order_relaxed);
+
+    // 4: the C key books a coin like the COIN1 switch; a key held at the
+    // first poll books nothing.
+    if (sbFirstPollDone) controls_coin_switches(keyboard, keyboard ^ sKeyboardCoinPrevious);
+    sKeyboardCoinPrevious = keyboard;
+    sbFirstPollDone = true;
+
+    // 5: keyboard, mouse, board.
+    sBoard.mWord.store(ioboard_board_word(), std::memory_order_relaxed);
+    uint32_t live = g_controls_live.load(std::memory_order_relaxed);
+    live = controls_merge_source(live, &sKeyboard);
+    live = controls_merge_source(live, &sMouse);
+    live = controls_merge_source(live, &sBoard);
+    g_controls_live.store(live, std::memory_order_relaxed);
+
+    // 6-7: coins from the card, the meter, the outputs.
+    if (!controls_coins_suspended()) {
+        controls_coin_card_poll();
+        coin_meter_step();
+    }
+    if (ioboard_is_open()) ioboard_write_outputs();
+}
+
+void controls_reset(void)
+{
+    g_controls_live.store(0);
+    g_controls_held = 0;
+    g_controls_changed = 0;
+    g_controls_previous = 0;
+    spEscapeCallback.store(nullptr);
+    spUnusedCallback.store(nullptr);
+    for (ControlsSource* p_source : {&sKeyboard, &sMouse, &sBoard}) {
+        p_source->mWord.store(0);
+        p_source->mPrevious = 0;
+    }
+    sKeyboardCoinPrevious = 0;
+    sbFirstPollDone = false;
+    controls_input_reset();
+}
