@@ -205,6 +205,7 @@ TEST_F(TextureTest, GLTexturesAreMadeAndDeletedWithTheirHolds)
 
 TEST_F(TextureTest, GeneratedNamePoolCountsAndReportsOverflow)
 {
+    bool b_gl = gl_test_window_open();  // names are real GL names with a window
     ReportCapture capture;
     TextureManager::preGeneratedTextures();
     std::vector<unsigned> names;
@@ -214,7 +215,7 @@ TEST_F(TextureTest, GeneratedNamePoolCountsAndReportsOverflow)
     TextureManager::generateTexture();  // the 1025th is still handed out
     EXPECT_TRUE(capture.contains("TextureManager::generateTexture: Out of textures"));
     EXPECT_EQ(texture_pool_get_count(), 1025);
-    if (gl_test_window_open()) {
+    if (b_gl) {
         EXPECT_NE(names[0], 0u);
         texture_delete_generated(names[0]);
         EXPECT_EQ(texture_pool_get_count(), 1024);
