@@ -242,10 +242,9 @@ void graphics_test_shape_unload(void)
 // GL on every draw, since the draw puts every GL attribute back afterwards.
 static void test_shape_lights(void)
 {
-    if (sTestShape.mpKeyLight == nullptr) {
-        sTestShape.mpKeyLight = graphics_light_create();
-        sTestShape.mpFillLight = graphics_light_create();
-    }
+    // A light manager reset (graphics_lights_init) frees the slots: take new ones.
+    if (sTestShape.mpKeyLight == nullptr || !sTestShape.mpKeyLight->mbInUse) sTestShape.mpKeyLight = graphics_light_create();
+    if (sTestShape.mpFillLight == nullptr || !sTestShape.mpFillLight->mbInUse) sTestShape.mpFillLight = graphics_light_create();
     Vec4 key_dir = { 0.5f, -0.8f, 0.6f, 0.f };
     Vec4 key_color = { 1.f, 0.95f, 0.85f, 1.f };
     Vec4 fill_dir = { -0.7f, -0.2f, -0.4f, 0.f };
