@@ -3,7 +3,9 @@
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
+#include <cmath>
 #include <cstdlib>
+#include <unistd.h>
 #include <string>
 
 #include "graphics/glextensions.h"
@@ -105,4 +107,43 @@ TEST(GlWindowFailure, ReportsAndReturnsZeroWithoutDisplay)
     EXPECT_TRUE(capture.contains("gl_create_window"));
     gl_check_error();
     if (p_old) setenv("DISPLAY", old.c_str(), 1); else unsetenv("DISPLAY");
+}
+
+// Real X input through xdotool: the snapshot taken by gl_poll_events shows
+// the cursor position, a held key and a held mouse button.
+static bool wait_for(bool (*p_test)(void))
+{
+    for (int i = 0; i < 100; i++) {
+        gl_poll_events();
+        if (p_test()) return true;
+        usleep(10000);
+    }
+    return false;
+}
+
+static bool key_a_down(void) { return gl_key_is_down(GLFW_KEY_A); }
+static bool key_a_up(void) { return !gl_key_is_down(GLFW_KEY_A); }
+static bool left_down(void) { return gl_mouse_button_is_down(GLFW_MOUSE_BUTTON_LEFT); }
+static bool left_up(void) { return !gl_mouse_button_is_down(GLFW_MOUSE_BUTTON_LEFT); }
+static bool cursor_at(void)
+{
+    double x, y;
+    gl_mouse_get_position(&x, &y);
+    return fabs(x - 123.0) < 1.0 && fabs(y - 77.0) < 1.0;
+}
+
+TEST(GlWindow, InputSnapshotFollowsTheDesk)
+{
+    REQUIRE_WINDOW();
+    if (system("command -v xdotool > /dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool not installed";
+    ASSERT_EQ(system("xdotool mousemove 123 77"), 0);
+    EXPECT_TRUE(wait_for(cursor_at));
+    ASSERT_EQ(system("xdotool keydown a"), 0);
+    EXPECT_TRUE(wait_for(key_a_down));
+    ASSERT_EQ(system("xdotool keyup a"), 0);
+    EXPECT_TRUE(wait_for(key_a_up));
+    ASSERT_EQ(system("xdotool mousedown 1"), 0);
+    EXPECT_TRUE(wait_for(left_down));
+    ASSERT_EQ(system("xdotool mouseup 1"), 0);
+    EXPECT_TRUE(wait_for(left_up));
 }
