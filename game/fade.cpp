@@ -2,7 +2,7 @@
 
 #include "game/mode.h"
 
-#include <GL/gl.h>
+#include "graphics/draw2d.h"
 
 static int sFadeType = FADE_NONE;
 static int sFadePhase = 0;
@@ -72,11 +72,12 @@ void fade_draw(void)
         alpha = 1.0f;
         sFadeFullFrames++;
     }
-    glColor4f(sFadeColor[0], sFadeColor[1], sFadeColor[2], alpha);
-    glBegin(GL_QUAD_STRIP);
-    glVertex3f(0.0f, 0.0f, -1.0f);
-    glVertex3f(0.0f, 480.0f, -1.0f);
-    glVertex3f(640.0f, 0.0f, -1.0f);
-    glVertex3f(640.0f, 480.0f, -1.0f);
-    glEnd();
+    draw2d_color4f(sFadeColor[0], sFadeColor[1], sFadeColor[2], alpha);
+    const Draw2dVertex quad[4] = {
+        { 0.0f, 0.0f, -1.0f, 0.0f, 0.0f },
+        { 0.0f, 480.0f, -1.0f, 0.0f, 0.0f },
+        { 640.0f, 0.0f, -1.0f, 0.0f, 0.0f },
+        { 640.0f, 480.0f, -1.0f, 0.0f, 0.0f },
+    };
+    draw2d_quad_strip(quad, false);
 }

@@ -21,9 +21,6 @@ ModeDef attract_mode_def = {nullptr, nullptr, sAttractRows, 1};
 ModeDef main_menu_mode_def = {nullptr, nullptr, sAttractRows, 1};
 void attract_startup(void) {}
 
-void ui_startup(void) {}
-void ui_shutdown(void) {}
-
 void game_load_shot_records(void) {}
 void game_load_high_scores(void) {}
 void team_player_info_clear(void) {}

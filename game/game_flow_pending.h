@@ -25,10 +25,6 @@ extern ModeDef attract_mode_def;
 extern ModeDef main_menu_mode_def;
 void attract_startup(void);
 
-// Animated screen elements.
-void ui_startup(void);
-void ui_shutdown(void);
-
 // Shared game state and mode services.
 void game_load_shot_records(void);
 void game_load_high_scores(void);
