@@ -209,8 +209,8 @@ void ts_render_material(int material_index)
         glDisable(GL_ALPHA_TEST);
     }
     if (flags & TS_MAT_SPECULAR) {
-        GLfloat spec[4] = { p_mat->mFloat, p_mat->mFloat, p_mat->mFloat, 1.f };
-        glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, spec);
+        GLfloat specular[4] = { p_mat->mFloat, p_mat->mFloat, p_mat->mFloat, 1.f };
+        glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
         glMateriali(GL_FRONT, GL_SHININESS, p_mat->mInt < 0 ? 0 : (p_mat->mInt > 128 ? 128 : p_mat->mInt));
     } else {
         GLfloat none[4] = { 0.f, 0.f, 0.f, 0.f };

@@ -1,6 +1,6 @@
 // The engine's frame allocator: one block taken at start-up from which
 // scratch memory is handed out by a water mark and given back by resetting the
-// mark. Nothing is freed piecewise.
+// mark. Nothing is freed one by one.
 #pragma once
 
 #include <cstddef>

@@ -125,19 +125,19 @@ TEST_F(RenderTest, AlphaReferenceAndSpecularFromTheMaterial)
     EXPECT_NEAR(gl_float(GL_ALPHA_TEST_REF), 0.25f, 1e-3f);
     ts_render_material(2);
     EXPECT_FALSE(glIsEnabled(GL_ALPHA_TEST));
-    GLfloat spec[4], back[4], shine = 0.f;
-    glGetMaterialfv(GL_FRONT, GL_SPECULAR, spec);
+    GLfloat specular[4], back[4], shine = 0.f;
+    glGetMaterialfv(GL_FRONT, GL_SPECULAR, specular);
     glGetMaterialfv(GL_BACK, GL_SPECULAR, back);
     glGetMaterialfv(GL_FRONT, GL_SHININESS, &shine);
-    EXPECT_NEAR(spec[0], 0.9f, 1e-5f);
-    EXPECT_NEAR(spec[2], 0.9f, 1e-5f);
-    EXPECT_NEAR(spec[3], 1.f, 1e-5f);
+    EXPECT_NEAR(specular[0], 0.9f, 1e-5f);
+    EXPECT_NEAR(specular[2], 0.9f, 1e-5f);
+    EXPECT_NEAR(specular[3], 1.f, 1e-5f);
     EXPECT_NEAR(back[1], 0.9f, 1e-5f);
     EXPECT_NEAR(shine, 30.f, 1e-5f);
     ts_render_material(3);
-    glGetMaterialfv(GL_FRONT, GL_SPECULAR, spec);
-    EXPECT_NEAR(spec[0], 0.f, 1e-6f);
-    EXPECT_NEAR(spec[3], 0.f, 1e-6f);
+    glGetMaterialfv(GL_FRONT, GL_SPECULAR, specular);
+    EXPECT_NEAR(specular[0], 0.f, 1e-6f);
+    EXPECT_NEAR(specular[3], 0.f, 1e-6f);
     GLfloat color[4];
     glGetFloatv(GL_CURRENT_COLOR, color);
     EXPECT_NEAR(color[3], 1.f, 1e-6f);  // the environment amount defaults to 1
