@@ -1,4 +1,4 @@
-// Placeholder until the scene manager, sound table, attract loop, main menu,
+// Placeholder until the scene manager, attract loop, main menu,
 // screen elements and shared game state land and replace this file. The
 // attract mode is one screen that draws nothing; a game start leads back to it.
 #include "game/game_flow_pending.h"
@@ -11,9 +11,6 @@ bool scenemgr_has_scene(void) { return false; }
 bool scenemgr_has_low_res_scene(void) { return false; }
 void scenemgr_render_cube_maps(void) {}
 void scenemgr_draw_game_camera(void) {}
-
-const SOUND_DEF* const gp_game_sound_defs = nullptr;
-const int g_game_sound_defs_count = 0;
 
 static SubmodeDef sAttractScreen = {};
 static SubmodeEntry sAttractRows[] = {{&sAttractScreen, FADE_BLACK, -1.0f}};

@@ -1,12 +1,11 @@
 // Game-flow services reached from start-up, the main loop and shutdown: the
-// venue scene manager, the game's sound table, the attract loop and the main
-// menu, animated screen elements, the shared game state and mode services.
+// venue scene manager, the attract loop and the main menu, animated screen
+// elements, the shared game state and mode services.
 #pragma once
 
 #include <cstdint>
 
 struct ModeDef;
-struct SOUND_DEF;
 
 // Venue scene manager.
 void scenemgr_init(void);
@@ -15,10 +14,6 @@ bool scenemgr_has_scene(void);
 bool scenemgr_has_low_res_scene(void);
 void scenemgr_render_cube_maps(void);
 void scenemgr_draw_game_camera(void);
-
-// The game's sound table.
-extern const SOUND_DEF* const gp_game_sound_defs;
-extern const int g_game_sound_defs_count;
 
 // Attract loop and main menu.
 extern ModeDef attract_mode_def;

@@ -21,6 +21,7 @@
 #include "foundation/timezone.h"
 #include "game/fade.h"
 #include "game/game_flow_pending.h"
+#include "game/game_sounds.h"
 #include "game/mode.h"
 #include "game/movie.h"
 #include "game/ui.h"
@@ -289,7 +290,7 @@ void main_startup(void)
     main_trace("scenemgr_init");
     scenemgr_init();
     main_trace("InitSoundFX");
-    sound_set_defs(gp_game_sound_defs, g_game_sound_defs_count);
+    sound_set_defs(game_sound_defs, GAME_SOUND_COUNT);
     InitSoundFX();
     main_trace("mode_startup");
     mode_startup();

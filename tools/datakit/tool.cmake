@@ -17,6 +17,7 @@ add_custom_target(datakit_data ALL DEPENDS ${DATAKIT_STAMP})
 # after the tools, so the dependencies are added at the end of the
 # configuration.
 set_property(GLOBAL APPEND PROPERTY DATAKIT_DATA_USERS test_sim)
+set_property(GLOBAL APPEND PROPERTY DATAKIT_DATA_USERS test_devices)
 set_property(GLOBAL APPEND PROPERTY DATAKIT_DATA_USERS test_graphics test_game)
 function(datakit_add_data_users)
   get_property(users GLOBAL PROPERTY DATAKIT_DATA_USERS)
