@@ -1,9 +1,12 @@
 // Placeholder until the scene manager, attract loop, main menu,
 // screen elements and shared game state land and replace this file. The
-// attract mode is one screen that draws nothing; a game start leads back to it.
+// attract mode is one screen that shows the graphics layer's animated test
+// shape; a game start leads back to it.
 #include "game/game_flow_pending.h"
 
+#include "foundation/lib_timer.h"
 #include "game/mode.h"
+#include "graphics/graphics_test_shape.h"
 
 void scenemgr_init(void) {}
 void scenemgr_update(float dt) { (void)dt; }
@@ -12,7 +15,13 @@ bool scenemgr_has_low_res_scene(void) { return false; }
 void scenemgr_render_cube_maps(void) {}
 void scenemgr_draw_game_camera(void) {}
 
-static SubmodeDef sAttractScreen = {};
+static uint64_t sAttractStopwatch = 0;
+static void attract_screen_init(void) { master_timer_start(&sAttractStopwatch); }
+static void attract_screen_draw(void)
+{
+    graphics_test_shape_draw((float)master_timer_elapsed_usec(&sAttractStopwatch) / 1000000.0f);
+}
+static SubmodeDef sAttractScreen = {attract_screen_init, nullptr, attract_screen_draw, nullptr, nullptr, nullptr, 0, "", 0, ""};
 static SubmodeEntry sAttractRows[] = {{&sAttractScreen, FADE_BLACK, -1.0f}};
 ModeDef attract_mode_def = {nullptr, nullptr, sAttractRows, 1};
 ModeDef main_menu_mode_def = {nullptr, nullptr, sAttractRows, 1};
