@@ -30,6 +30,7 @@
 #include "graphics/fonts.h"
 #include "graphics/glextensions.h"
 #include "graphics/graphics_light.h"
+#include "graphics/graphics_test_shape.h"
 #include "graphics/lib_graphics.h"
 #include "graphics/tex2d.h"
 #include "net/net_startup.h"
@@ -141,6 +142,7 @@ static void main_shutdown_sequence(void)
     trackball_stop();
     ui_shutdown();
     // The engine lets go of its textures while the GL context still exists.
+    graphics_test_shape_unload();
     log_trace("graphics_core_shutdown");
     graphics_core_shutdown();
     gl_close_window();
