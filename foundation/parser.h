@@ -38,6 +38,12 @@ struct ParserFileInfo {
     ParserToken* mpTokens;
     int32_t mNumTokens;
     int32_t mNumCounted;
+    // Variables that point to this record. A variable read from an inner
+    // scope into a record of an outer scope outlives the inner scope, so a
+    // popped scope frees only unreferenced records; the others go when their
+    // last variable does.
+    int32_t mRefCount;
+    bool mbOrphaned;
 };
 
 struct ParserScopeInfo {
@@ -77,9 +83,12 @@ void parser_set_file_dir(const char* p_new_path);
 // The directory part of the current file's name (p_path holds PARSER_FILENAME_SIZE).
 void parser_file_dir_from_name(char* p_path);
 
-// Paths. parser_make_abs_path joins rel to base (base may be null) into at
-// most abs_size - 1 characters; returns the length, or -1 when the relative
-// path cannot be converted (the output is then empty).
+// Paths. parser_make_abs_path joins rel to base (base may be null): leading
+// separators of rel are dropped, "./" is dropped, each ".." climbs one
+// component of base (after the first ".." either separator counts). The
+// output holds at most abs_size - 1 characters and is always terminated; the
+// result is the length the whole join needs (>= abs_size: it was cut), or -1
+// when the relative path cannot be converted (the output is then empty).
 int32_t parser_make_abs_path(char* p_abs_path, const char* p_base, const char* p_rel_path,
                              size_t abs_size = PARSER_PATH_SIZE);
 // The directory part of a name: leading points kept, cut after the last

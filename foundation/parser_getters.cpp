@@ -66,7 +66,10 @@ ParserVar* parser_var_find_member_of_type(ParserVar* p_var, const char* p_type_n
     ParserVar* p_list = getter_target(p_var, false);
     if (p_list == nullptr || p_type_name == nullptr) return nullptr;
     for (ParserVar* p_member = p_list->mpList; p_member != nullptr; p_member = p_member->mpNext) {
-        if (strcmp(p_member->mpType->mName, p_type_name) == 0) return p_member;
+        if (strcmp(p_member->mpType->mName, p_type_name) == 0) {
+            p_member->mUsed = true;
+            return p_member;
+        }
     }
     return nullptr;
 }
@@ -77,7 +80,9 @@ ParserVar* parser_var_find_member(ParserVar* p_var, const char* p_type_name, con
     ASSERT(p_name != NULL);
     ParserVar* p_list = getter_target(p_var, false);
     if (p_list == nullptr || p_type_name == nullptr || p_name == nullptr) return nullptr;
-    return member_named(p_list, p_type_name, p_name);
+    ParserVar* p_member = member_named(p_list, p_type_name, p_name);
+    if (p_member != nullptr) p_member->mUsed = true;
+    return p_member;
 }
 
 int parser_var_get_vector(Vec4* p_dest, ParserVar* p_var, const char* p_name)

@@ -21,6 +21,14 @@ void parser_depth_change(int32_t delta);
 int32_t parser_if_result_get(int32_t depth);
 void parser_if_result_set(int32_t depth, int32_t result);
 
+// A variable stops pointing to its file record (freed when orphaned and unused).
+void parser_file_info_release(ParserFileInfo* p_file_info);
+// The scope that owns a visible variable (a top-level one, or a member of an
+// open block), or null.
+ParserScopeInfo* parser_scope_of_visible(ParserVar* p_var);
+// Whether scope p_a lies inside scope p_b (is pushed after it).
+bool parser_scope_is_inner(const ParserScopeInfo* p_a, const ParserScopeInfo* p_b);
+
 // Counts every token of the current file before p_token (line numbers).
 void parser_count_to(const ParserToken* p_token);
 

@@ -106,16 +106,19 @@ int32_t parser_make_abs_path(char* p_abs_path, const char* p_base, const char* p
         while (is_separator(*p_rel)) p_rel++;
     }
     size_t len = base_len;
-    for (int32_t level = 0; level < levels; level++) {
+    int32_t levels_left = levels;
+    while (levels_left > 0) {
         while (len > 0 && is_separator(p_base[len - 1])) len--;
-        PARSER_ASSERT(len > 0);
         if (len == 0) break;
         while (len > 0 && !is_separator(p_base[len - 1])) len--;
+        levels_left--;
     }
+    if (levels_left > 0) PARSER_ASSERT(len > 0);  // the base had too few components
     append_bounded(p_abs_path, abs_size, &out_len, p_base, len);
     // Nothing left of the base: the rest stays relative instead of turning
-    // into a path from the root.
+    // into a path from the root, and the levels it could not climb stay.
     if (len > 0) append_bounded(p_abs_path, abs_size, &out_len, "\\", 1);
+    for (int32_t level = 0; level < levels_left; level++) append_bounded(p_abs_path, abs_size, &out_len, "../", 3);
     append_bounded(p_abs_path, abs_size, &out_len, p_rel, strlen(p_rel));
     return (int32_t)out_len;
 }

@@ -256,10 +256,50 @@ void parser_scope_pop(void)
     while (p_scope_info->mpFileInfos != nullptr) {
         ParserFileInfo* p_file_info = p_scope_info->mpFileInfos;
         p_scope_info->mpFileInfos = p_file_info->mpNext;
-        MEM_FREE(p_file_info);
+        p_file_info->mpNext = nullptr;
+        if (p_file_info->mRefCount > 0) {
+            p_file_info->mbOrphaned = true;  // records of outer scopes still name it
+        } else {
+            MEM_FREE(p_file_info);
+        }
     }
     MEM_FREE(p_scope_info);
     if (spParserScopes == nullptr) parser_type_free_all();
+}
+
+void parser_file_info_release(ParserFileInfo* p_file_info)
+{
+    if (p_file_info == nullptr) return;
+    p_file_info->mRefCount--;
+    if (p_file_info->mRefCount <= 0 && p_file_info->mbOrphaned) MEM_FREE(p_file_info);
+}
+
+ParserScopeInfo* parser_scope_of_visible(ParserVar* p_var)
+{
+    for (int32_t guard = 0; p_var != nullptr && guard <= PARSER_LIST_DEPTH_MAX + 1; guard++) {
+        if (p_var->mpScopeInfo != nullptr) return p_var->mpScopeInfo;
+        ParserVar* p_holder = nullptr;
+        for (ParserVar* p_block = spOpenLists; p_block != nullptr && p_holder == nullptr; p_block = p_block->mpParent) {
+            for (ParserVar* p_member = p_block->mpList; p_member != nullptr; p_member = p_member->mpNext) {
+                if (p_member == p_var) {
+                    p_holder = p_block;
+                    break;
+                }
+            }
+        }
+        p_var = p_holder;
+    }
+    return nullptr;
+}
+
+bool parser_scope_is_inner(const ParserScopeInfo* p_a, const ParserScopeInfo* p_b)
+{
+    if (p_a == nullptr || p_b == nullptr || p_a == p_b) return false;
+    for (const ParserScopeInfo* p_scope = spParserScopes; p_scope != nullptr; p_scope = p_scope->mpNext) {
+        if (p_scope == p_a) return true;   // met first: nearer the current scope
+        if (p_scope == p_b) return false;
+    }
+    return false;
 }
 
 // Files.
@@ -387,6 +427,7 @@ static int32_t parse_declaration(ParserType* p_type, ParserToken* p_tokens, int3
     parser_count_to(p_name != nullptr ? p_name : &p_tokens[i]);
     ParserFileInfo* p_file_info = spParserFiles;
     p_var->mpFileInfo = p_file_info;
+    if (p_file_info != nullptr) p_file_info->mRefCount++;
     p_var->mLineNumber = p_file_info != nullptr ? p_file_info->mTokenCounts[PARSER_TOKEN_NEWLINE] + 1 : 0;
 
     ParserScopeInfo* p_scope = spParserScopes;

@@ -3,11 +3,9 @@
 // The type of a token is the first type, in table order, whose recogniser
 // accepts the next character; failing that, the first that accepts the next
 // two characters (comments and negative numbers); failing that, a
-// one-character token of type 0. The token is then the longest accepted run,
-// found by doubling the length while it is accepted and then stepping one
-// character at a time. Every recogniser accepts all prefixes of an accepted
-// run that are at least as long as its first characters, so a step only has
-// to test the one character it adds.
+// one-character token of type 0. The token is then the longest run the
+// type's recogniser accepts. The types' first characters do not overlap, so
+// a table of 256 entries gives the type of the first character.
 #include "foundation/parser_token.h"
 
 #include <cstring>
@@ -122,73 +120,33 @@ bool parser_token_accepts(int32_t ttype, const char* p_chars, int32_t n)
     }
 }
 
-// The type fixed by the first one or two characters, and how many
-// characters fixed it.
-static inline int32_t first_type(const unsigned char* p, int32_t remaining, int32_t* p_first_len)
+// The end of the run of characters of the class mask from position i.
+static inline int32_t scan_class(const unsigned char* p, int32_t i, int32_t n, uint8_t mask)
 {
-    *p_first_len = 1;
-    int32_t ttype = sTables.mFirstType[p[0]];
-    if (ttype >= 0) return ttype;
-    if (remaining >= 2) {
-        if (p[0] == '-' && (sTables.mClass[p[1]] & (CLASS_DIGIT | CLASS_POINT))) {
-            *p_first_len = 2;
-            return PARSER_TOKEN_NUMBER;
-        }
-        if (p[0] == '/' && p[1] == '/') {
-            *p_first_len = 2;
-            return PARSER_TOKEN_COMMENT;
-        }
-    }
-    return PARSER_TOKEN_UNKNOWN;
-}
-
-// The first position in [from, to) whose character leaves the run, or `to`.
-// For numbers *p_point carries whether the run holds its point.
-static inline int32_t scan_run(int32_t ttype, const unsigned char* p, int32_t from, int32_t to, bool* p_point)
-{
-    int32_t i = from;
-    if (ttype == PARSER_TOKEN_NUMBER) {
-        for (; i < to; i++) {
-            uint8_t cls = sTables.mClass[p[i]];
-            if (cls & CLASS_DIGIT) continue;
-            if ((cls & CLASS_POINT) && !*p_point) {
-                *p_point = true;
-                continue;
-            }
-            break;
-        }
-        return i;
-    }
-    uint8_t mask = ttype == PARSER_TOKEN_NAME ? (uint8_t)(CLASS_LETTER | CLASS_DIGIT)
-                   : ttype == PARSER_TOKEN_SPACE ? (uint8_t)CLASS_SPACE
-                                                 : (uint8_t)CLASS_SLASH;
-    while (i < to && (sTables.mClass[p[i]] & mask)) i++;
+    while (i < n && (sTables.mClass[p[i]] & mask)) i++;
     return i;
 }
 
-// Longest accepted run from p: the length doubles (2, 4, 8 ...) while the
-// run is accepted and fits, then single steps go on from the last accepted
-// length. Each probe tests only the characters it adds.
-static int32_t run_length(int32_t ttype, const unsigned char* p, int32_t remaining, int32_t first_len)
+// The end of a number's digits and its one point from position i.
+static inline int32_t scan_number(const unsigned char* p, int32_t i, int32_t n, bool b_point)
 {
-    if (ttype != PARSER_TOKEN_NAME && ttype != PARSER_TOKEN_NUMBER && ttype != PARSER_TOKEN_COMMENT &&
-        ttype != PARSER_TOKEN_SPACE) {
-        return first_len;
+    for (; i < n; i++) {
+        uint8_t cls = sTables.mClass[p[i]];
+        if (cls & CLASS_DIGIT) continue;
+        if ((cls & CLASS_POINT) && !b_point) {
+            b_point = true;
+            continue;
+        }
+        break;
     }
-    bool b_point = ttype == PARSER_TOKEN_NUMBER && (p[0] == '.' || (first_len == 2 && p[1] == '.'));
-    int32_t len = first_len;
-    int32_t probe = 2;
-    while (probe <= len) probe *= 2;
-    while (probe <= remaining) {
-        int32_t end = scan_run(ttype, p, len, probe, &b_point);
-        if (end < probe) return end;  // the steps from len stop here
-        len = probe;
-        if (probe > INT32_MAX / 2) break;
-        probe *= 2;
-    }
-    return scan_run(ttype, p, len, remaining, &b_point);
+    return i;
 }
 
+// Each token's type is fixed by its first character (or, for "-" and "/",
+// its first two); the token is then the longest run that type accepts. Every
+// prefix of an accepted run that holds those first characters is accepted
+// too, so one forward scan from them finds the longest run: the same result
+// as probing doubled lengths and stepping back, at one test per character.
 ParserToken* parser_tokenize(int32_t* p_num_tokens, const char* p_chars, int32_t num_chars)
 {
     ASSERT(p_num_tokens != NULL);
@@ -199,20 +157,44 @@ ParserToken* parser_tokenize(int32_t* p_num_tokens, const char* p_chars, int32_t
     if (p_tokens == nullptr) return nullptr;
 
     const unsigned char* p = (const unsigned char*)p_chars;
+    const int32_t n = num_chars;
     int32_t pos = 0;
-    int32_t count = 0;
-    while (pos < num_chars) {
-        int32_t remaining = num_chars - pos;
-        int32_t first_len = 1;
-        int32_t ttype = first_type(p + pos, remaining, &first_len);
-        int32_t len = (ttype == PARSER_TOKEN_UNKNOWN) ? 1 : run_length(ttype, p + pos, remaining, first_len);
-        ParserToken* p_token = &p_tokens[count++];
+    ParserToken* p_token = p_tokens;
+    while (pos < n) {
+        unsigned char c = p[pos];
+        int32_t ttype = sTables.mFirstType[c];
+        int32_t end = pos + 1;
+        switch (ttype) {
+        case PARSER_TOKEN_NAME:
+            end = scan_class(p, end, n, CLASS_LETTER | CLASS_DIGIT);
+            break;
+        case PARSER_TOKEN_SPACE:
+            end = scan_class(p, end, n, CLASS_SPACE);
+            break;
+        case PARSER_TOKEN_NUMBER:
+            end = scan_number(p, end, n, c == '.');
+            break;
+        case -1:
+            if (end < n && c == '-' && (sTables.mClass[p[end]] & (CLASS_DIGIT | CLASS_POINT))) {
+                ttype = PARSER_TOKEN_NUMBER;
+                end = scan_number(p, end + 1, n, p[end] == '.');
+            } else if (end < n && c == '/' && p[end] == '/') {
+                ttype = PARSER_TOKEN_COMMENT;
+                end = scan_class(p, end + 1, n, CLASS_SLASH);
+            } else {
+                ttype = PARSER_TOKEN_UNKNOWN;
+            }
+            break;
+        default:
+            break;  // one-character tokens and stray characters
+        }
         p_token->mpChars = p_chars + pos;
-        p_token->mNumChars = len;
+        p_token->mNumChars = end - pos;
         p_token->mType = ttype;
-        pos += len;
+        p_token++;
+        pos = end;
     }
-    *p_num_tokens = count;
+    *p_num_tokens = (int32_t)(p_token - p_tokens);
     return p_tokens;
 }
 

@@ -299,6 +299,12 @@ static int32_t parse_list_alias(ParserVar* p_var, ParserToken* p_tokens, int32_t
         p_target = parser_var_resolve(p_target);
         if (p_target == p_var || parser_alias_would_loop(p_var, p_target)) {
             parser_syntax_error(&p_tokens[i], "LIST made equal to itself");
+        } else if (parser_scope_is_inner(parser_scope_of_visible(p_target), parser_scope_of_visible(p_var))) {
+            // The target goes with its scope, before this variable.
+            parser_syntax_error(&p_tokens[i], "LIST made equal to a variable of an inner scope");
+        } else if (parser_list_is_open(p_var)) {
+            // Its block is being read: the members to come must stay its own.
+            parser_syntax_error(&p_tokens[i], "LIST made equal inside its own block");
         } else if (p_var->mpAlias == nullptr && p_var->mpList != nullptr) {
             // Its own members stay; it does not become an alias.
             parser_assert_failed(DEBUG_FILE, __LINE__, "p_var->mpList == NULL");

@@ -59,6 +59,7 @@ void parser_var_destroy(ParserVar* p_var)
             while (p_var->mpList != nullptr) parser_var_destroy(parser_var_list_pop(&p_var->mpList));
         }
     }
+    parser_file_info_release(p_var->mpFileInfo);
     MEM_FREE(p_var);
 }
 

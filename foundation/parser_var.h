@@ -86,7 +86,8 @@ ParserVar* parser_var_list_find_type(ParserVar* p_list, const char* p_type_name,
 ParserVar* parser_var_list_find_typed(ParserVar* p_list, const char* p_type_name, const char* p_name);
 
 // Members of a LIST variable. Each follows an alias one step (marking it
-// used), marks the variable used and asserts that it is of kind LIST.
+// used), marks the variable used and asserts that it is of kind LIST; the two
+// finds mark the member they return.
 ParserVar* parser_var_get_members(ParserVar* p_var);
 ParserVar* parser_var_find_member_of_type(ParserVar* p_var, const char* p_type_name);
 ParserVar* parser_var_find_member(ParserVar* p_var, const char* p_type_name, const char* p_name);

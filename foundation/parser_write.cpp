@@ -1,5 +1,6 @@
 // The writer. One walk serves both the size and the text, so the size always
 // equals what is written.
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -67,6 +68,29 @@ static void put_quoted_text(WriteState* p_state, ParserVar* p_var, const char* p
     }
 }
 
+// "%d" and "%f" (six decimals) in the C locale: std::to_chars with these
+// formats gives exactly the text of printf in the "C" locale, whatever locale
+// the process runs in.
+static size_t format_int(char* p_out, size_t size, int32_t value)
+{
+    std::to_chars_result result = std::to_chars(p_out, p_out + size, value);
+    return (size_t)(result.ptr - p_out);
+}
+
+static size_t format_float(char* p_out, size_t size, float value)
+{
+    std::to_chars_result result = std::to_chars(p_out, p_out + size, (double)value, std::chars_format::fixed, 6);
+    if (result.ec != std::errc()) return (size_t)snprintf(p_out, size, "%f", (double)value);
+    return (size_t)(result.ptr - p_out);
+}
+
+static void put_number_value(WriteState* p_state, const char* p_number, size_t n)
+{
+    put_chars(p_state, " = ", 3);
+    put_chars(p_state, p_number, n);
+    put_chars(p_state, ";\n", 2);
+}
+
 static void write_var(WriteState* p_state, ParserVar* p_var, int32_t depth)
 {
     char number[192];
@@ -78,25 +102,21 @@ static void write_var(WriteState* p_state, ParserVar* p_var, int32_t depth)
     ParserVar* p_value = parser_var_resolve(p_var);
     switch (p_var->mpType->mType) {
     case PARSER_TYPE_INT:
-        snprintf(number, sizeof number, "%d", p_value->mIntValue);
-        put_chars(p_state, " = ", 3);
-        put_text(p_state, number);
-        put_chars(p_state, ";\n", 2);
+        put_number_value(p_state, number, format_int(number, sizeof number, p_value->mIntValue));
         break;
     case PARSER_TYPE_FLOAT:
-        snprintf(number, sizeof number, "%f", (double)p_value->mFloatValue);
-        put_chars(p_state, " = ", 3);
-        put_text(p_state, number);
-        put_chars(p_state, ";\n", 2);
+        put_number_value(p_state, number, format_float(number, sizeof number, p_value->mFloatValue));
         break;
     case PARSER_TYPE_VECTOR: {
         const Vec4* p_vec = (const Vec4*)p_value->mpValue;
         Vec4 zero = {0.0f, 0.0f, 0.0f, 0.0f};
         if (p_vec == nullptr) p_vec = &zero;
-        snprintf(number, sizeof number, "%f %f %f", (double)p_vec->mX, (double)p_vec->mY, (double)p_vec->mZ);
-        put_chars(p_state, " = ", 3);
-        put_text(p_state, number);
-        put_chars(p_state, ";\n", 2);
+        size_t n = format_float(number, 60, p_vec->mX);
+        number[n++] = ' ';
+        n += format_float(number + n, 60, p_vec->mY);
+        number[n++] = ' ';
+        n += format_float(number + n, 60, p_vec->mZ);
+        put_number_value(p_state, number, n);
         break;
     }
     case PARSER_TYPE_STRING:

@@ -45,6 +45,7 @@ const GrammarCase kGrammarCases[] = {
     {"SHOT A { INT X = 1; } SHOT B = A; SHOT C = B;", "SHOT A{INT X=1} | SHOT B=&A | SHOT C=&A", nullptr},
     {"SHOT B = Nope;", "SHOT B{}", "unknown identifier near 'Nope'"},
     {"SHOT A = A;", "SHOT A{}", "LIST made equal to itself"},
+    {"SHOT C { } SHOT Y { Y = C; INT A = 1; }", "SHOT C{} | SHOT Y{INT A=1}", "LIST made equal inside its own block"},
     {"SHOT S { INT A = 1;", "SHOT S{INT A=1}", "unexpected end of file"},
     {"SHOT S { INT A = 1; } S { INT B = 2; }", "SHOT S{INT A=1;INT B=2}", "p_var->mpList == NULL"},
     {"SHOT A { A { INT X = 1; } INT Y = 2; }", "SHOT A{INT Y=2}", "LIST block opened inside itself"},
@@ -145,6 +146,32 @@ TEST_F(ParserGrammar, InnerScopeSeesOuterVariables)
     parser_scope_pop();
     EXPECT_EQ(parser_find_var("S"), nullptr);
     EXPECT_NE(parser_find_var("X"), nullptr);
+}
+
+TEST_F(ParserGrammar, OuterRecordReadFromAnInnerScopeKeepsItsFileRecords)
+{
+    read("SHOT Outer { INT A = 1; }", "data/outer.og");
+    parser_scope_push();
+    read("\nOuter { INT B = 2; }\nINT Inner = 3;\n", "data/inner.og");
+    parser_scope_pop();
+    ParserVar* p_b = parser_var_list_find(parser_find_var("Outer")->mpList, "B");
+    ASSERT_NE(p_b, nullptr);
+    mCapture.clear();
+    parser_var_get_members(parser_find_var("Outer"));
+    parser_var_report_unused(parser_find_var("Outer"));
+    EXPECT_TRUE(mCapture.contains("unused var: INT: B\nin data/inner.og line 2\n")) << reports();
+}
+
+TEST_F(ParserGrammar, OuterRecordIsNeverMadeEqualToAnInnerVariable)
+{
+    read("SHOT Outer { } SHOT Keep { }");
+    parser_scope_push();
+    read("SHOT Inner { INT A = 1; } Outer = Inner; Keep { SHOT M = Inner; } SHOT Fine = Keep;", "data/inner.og");
+    EXPECT_EQ(mCapture.count("LIST made equal to a variable of an inner scope"), 2) << reports();
+    EXPECT_EQ(parser_find_var("Fine")->mpAlias, parser_find_var("Keep"));
+    parser_scope_pop();
+    EXPECT_EQ(parser_find_var("Outer")->mpAlias, nullptr);
+    EXPECT_EQ(parser_write_text(parser_find_var("Keep")), "SHOT Keep\n{\n    SHOT M\n    {\n    }\n}\n");
 }
 
 // Bad input: each gives its message and a usable partial tree, never a crash

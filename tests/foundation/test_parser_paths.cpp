@@ -28,7 +28,8 @@ const JoinCase kJoinCases[] = {
     {"data/scenes/sub/", "..\\..\\x.og", "data/\\x.og", nullptr},
     {"data/scenes/sub/", "../../x.og", "data/\\x.og", nullptr},
     {"data/", "../x.og", "x.og", nullptr},
-    {"", "../x.og", "x.og", "len > 0"},
+    {"", "../x.og", "../x.og", "len > 0"},
+    {"data/", "../../x.og", "../x.og", "len > 0"},
     {"data/a/", "..x", "data/\\x", "Expecting '\\'"},
     {"data/", ".x", "", "Unable to convert path"},
 };

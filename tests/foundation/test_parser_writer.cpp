@@ -160,6 +160,29 @@ TEST_F(ParserWriter, FloatTextRoundTripIsStable)
     }
 }
 
+TEST_F(ParserWriter, NumbersAreWrittenAsPrintfWritesThem)
+{
+    ParserVar* p_float = parser_var_create_float("F", 0.0f);
+    ParserVar* p_int = parser_var_create_int("I", 0);
+    const float kEdges[] = {0.0f, -0.0f, 0.5f, 0.0078125f, 1e-7f, 3.4028235e38f, -1.17549435e-38f, 2.5e-6f};
+    uint32_t bits = 12345u;
+    char expected[128];
+    for (int i = 0; i < 200000; i++) {
+        bits = bits * 1664525u + 1013904223u;
+        float value;
+        memcpy(&value, &bits, sizeof value);
+        if (i < 8) value = kEdges[i];
+        p_float->mFloatValue = value;
+        snprintf(expected, sizeof expected, "FLOAT F = %f;\n", (double)value);
+        ASSERT_EQ(parser_write_text(p_float), expected) << "bits " << bits;
+        p_int->mIntValue = (int32_t)bits;
+        snprintf(expected, sizeof expected, "INT I = %d;\n", (int32_t)bits);
+        ASSERT_EQ(parser_write_text(p_int), expected);
+    }
+    parser_var_destroy(p_float);
+    parser_var_destroy(p_int);
+}
+
 TEST_F(ParserWriter, AliasExpansionsAreBounded)
 {
     // Each level holds two aliases of the level below: the written text would
