@@ -1,0 +1,51 @@
+// The play modes' shot and score files: the best and worst shot records, the
+// shot files of recent throws, and the six high-score lists.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "records/high_score.h"
+#include "records/shot_record.h"
+
+struct SHOT_SIMULATOR;
+
+#define GAME_BEST_SHOTS_FILE   "var/shots/best.og"
+#define GAME_WORST_SHOTS_FILE  "var/shots/worst.og"
+#define GAME_SHOTS_DIR         "var/shots/"
+#define GAME_RECENT_SHOT_FORMAT "var/shots/recent/shot%d.og"
+enum { GAME_SHOT_STYLE_VERSION = 2, GAME_SHOT_FILENAME_SIZE = 40 };
+
+enum {
+    GAME_HS_LUCKY13 = 0,
+    GAME_HS_BUMPER,
+    GAME_HS_PYRAMID,
+    GAME_HS_PRO,
+    GAME_HS_BEGINNER,
+    GAME_HS_VASTREL,       // games against the strongest computer opponent
+    GAME_NUM_HIGH_SCORE_LISTS = 6,
+};
+
+extern SHOT_RECORD_LIST g_best_shots;
+extern SHOT_RECORD_LIST g_worst_shots;
+
+// Start-up: a list that does not load is cleared and saved again.
+void game_load_shot_records(void);
+// Offers a shot of value v (not 0) to the best or worst list; when it gets a
+// place its shot file and the list are saved.
+void game_save_best_worst_shot(const SHOT_SIMULATOR* p_sim, int shot_value, const int32_t colors[2],
+                               const int32_t decals[2], int team);
+// "var/shots/recent/shot%d.og" numbered by the pucks of the initial state.
+void game_save_recent_shot(const SHOT_SIMULATOR* p_sim, const int32_t colors[2], const int32_t decals[2]);
+// "shot%09d.og".
+void game_make_shot_filename(char* p_buffer, size_t size, int32_t number);
+// A name of that form for the time that no file in "var/shots" holds yet:
+// "shot%09d.og", else "shot%09d_%d.og" with the first free suffix. False
+// when none could be found.
+bool game_make_unique_shot_filename(char* p_buffer, size_t size, int32_t time_stamp);
+
+void game_load_high_scores(void);
+HIGH_SCORE_LIST* game_get_high_scores(int list_index);
+const char* game_high_score_file(int list_index);
+void game_add_high_score(HIGH_SCORE* p_score, int list_index);
+void game_clear_high_scores(int list_index);
