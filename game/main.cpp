@@ -43,7 +43,8 @@
 #include "platform/game_path.h"
 #include "platform/system_actions.h"
 #include "records/records_pending.h"
-#include "sim/sim_pending.h"
+#include "sim/ai_data.h"
+#include "sim/points_map.h"
 
 #include <GL/gl.h>
 #include <atomic>

@@ -32,6 +32,10 @@ void sim_scoring_set_game_hooks(SimPointsToWinFn points_to_win, SimTeamTotalFn t
     spTeamTotal = team_total != NULL ? team_total : game_get_team_total;
 }
 
+int sim_scoring_points_to_win(int rules) { return spPointsToWin(rules); }
+
+int sim_scoring_team_total(int team) { return spTeamTotal(team); }
+
 int sim_puck_compute_points(int rules, SIM_PUCK* p_puck, const SIM_TABLE* p_table)
 {
     ASSERT(p_puck != NULL);

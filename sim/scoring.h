@@ -23,6 +23,10 @@ enum { SIM_SCORE_RULE_POINT = 700 };
 typedef int (*SimPointsToWinFn)(int rules);
 typedef int (*SimTeamTotalFn)(int team);
 void sim_scoring_set_game_hooks(SimPointsToWinFn points_to_win, SimTeamTotalFn team_total);
+// The two figures through the installed hooks (the computer opponents ask
+// them too).
+int sim_scoring_points_to_win(int rules);
+int sim_scoring_team_total(int team);
 
 // A puck in the channel gets mPoints 0; any other the map's points at its
 // Vpos, and bFoul when they are 0. Returns mPoints.

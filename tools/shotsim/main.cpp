@@ -1,14 +1,19 @@
 // shotsim: throws pucks through the round manager from a shell, for tuning
 // and checking shots.
 //
-//   shotsim [--in FILE] [--rules N] [--throw X Z VX VZ]... --out FILE
+//   shotsim [--in FILE] [--rules N] [--throw X Z VX VZ]...
+//           [--ai INDEX [--seed S] [--ai-throws N]] --out FILE
 //
 // Starts from the state in FILE (a SIM_STATE or SHOT file; without --in an
 // empty state on the default table), sets the rule set when --rules is
 // given, throws each --throw in turn (position x, z on the table, velocity
 // vx, vz in m/s; the slot's parity picks the team, even slots LEFT) and
-// steps each to rest at the fixed step. Writes the end state to the --out
-// file and prints:
+// steps each to rest at the fixed step. With --ai, computer opponent INDEX
+// (0-7) then plays N more throws in turn (--ai-throws, 1 when not given):
+// before each it chooses the shot on the state as it stands (the random
+// generator seeded with S, 0 when not given), throws it and steps it to
+// rest. Writes the end state to the --out file and prints:
+//   ai START_X START_Z VX VZ                 (one per opponent throw, first)
 //   steps N
 //   puck I team T state S X Y Z POINTS      (one per puck in use)
 //   score RULEPOINTS LEFT RIGHT SCORE
@@ -33,6 +38,9 @@
 
 #include "foundation/debug.h"
 #include "foundation/lib_file.h"
+#include "foundation/lib_math.h"
+#include "sim/ai_data.h"
+#include "sim/ai_shot.h"
 #include "sim/round_manager.h"
 #include "sim/scoring.h"
 #include "sim/shot_simulator.h"
@@ -52,7 +60,22 @@ struct ShotsimArgs {
     std::string mOut;
     int mRules = -1;
     std::vector<ShotsimThrow> mThrows;
+    int mAiIndex = -1;        // the computer opponent that plays after the throws
+    int mAiThrows = -1;       // its throws; 1 when not given
+    long long mSeed = -1;     // the random seed; 0 when not given
 };
+
+// A whole number within [min, max] that is all of the text.
+static bool shotsim_parse_int(long long* p_out, const char* p_text, long long min, long long max)
+{
+    char* p_end = NULL;
+    const long long value = strtoll(p_text, &p_end, 10);
+    if (*p_text == '\0' || *p_end != '\0' || value < min || value > max) {
+        return false;
+    }
+    *p_out = value;
+    return true;
+}
 
 // Reports reach stderr, so the result lines on stdout stay clean.
 static int shotsim_log(const char* p_format, ...)
@@ -114,6 +137,25 @@ static bool shotsim_parse_args(ShotsimArgs* p_args, int argc, char** argv, std::
                 }
             }
             p_args->mThrows.push_back(t);
+        } else if (strcmp(p_arg, "--ai") == 0 && left >= 1) {
+            long long index = 0;
+            if (!shotsim_parse_int(&index, argv[++ii], 0, ai_data_get_count() - 1)) {
+                *p_error = std::string("bad opponent '") + argv[ii] + "' (0-7)";
+                return false;
+            }
+            p_args->mAiIndex = (int)index;
+        } else if (strcmp(p_arg, "--ai-throws") == 0 && left >= 1) {
+            long long throws = 0;
+            if (!shotsim_parse_int(&throws, argv[++ii], 0, MAX_NUM_PUCKS)) {
+                *p_error = std::string("bad throw count '") + argv[ii] + "' (0-8)";
+                return false;
+            }
+            p_args->mAiThrows = (int)throws;
+        } else if (strcmp(p_arg, "--seed") == 0 && left >= 1) {
+            if (!shotsim_parse_int(&p_args->mSeed, argv[++ii], 0, UINT32_MAX)) {
+                *p_error = std::string("bad seed '") + argv[ii] + "' (0-4294967295)";
+                return false;
+            }
         } else {
             *p_error = std::string("bad argument '") + p_arg + "'";
             return false;
@@ -121,6 +163,10 @@ static bool shotsim_parse_args(ShotsimArgs* p_args, int argc, char** argv, std::
     }
     if (p_args->mOut.empty()) {
         *p_error = "--out FILE is required";
+        return false;
+    }
+    if (p_args->mAiIndex < 0 && (p_args->mAiThrows >= 0 || p_args->mSeed >= 0)) {
+        *p_error = "--ai-throws and --seed need --ai INDEX";
         return false;
     }
     return true;
@@ -143,7 +189,8 @@ static std::string shotsim_current_dir(void)
     return buffer;
 }
 
-// Reads the point maps from the game directory (see the top of the file).
+// Reads the point maps and the opponents' parameters from the game
+// directory (see the top of the file).
 static void shotsim_load_points_maps(const std::string& start_dir)
 {
     std::string game_dir = start_dir;
@@ -162,6 +209,9 @@ static void shotsim_load_points_maps(const std::string& start_dir)
         return;
     }
     sim_puck_load_points_maps();
+    if (file_exists("data/ai_params.txt")) {
+        ai_data_load_params("data/ai_params.txt");
+    }
     if (chdir(start_dir.c_str()) != 0) {
         shotsim_log("shotsim: cannot return to %s\n", start_dir.c_str());
     }
@@ -172,9 +222,27 @@ static int shotsim_remove_entry(const char* p_path, const struct stat*, int, str
     return remove(p_path);
 }
 
-// Runs the throws in a private folder holding "var/shots/temp". Returns the
-// steps, or -1 with the error text.
+// The opponent's throw for the puck held at the near end: its position and
+// velocity, and its "ai" line.
+static ShotsimThrow shotsim_ai_throw(ROUND* p_round, int rules, int ai_index, int team,
+                                     std::vector<std::string>* p_ai_lines)
+{
+    Vec4 start;
+    Vec4 vel;
+    ai_generate_shot(rules, &start, &vel, &ai_data_get(ai_index)->mParams, &p_round->mShotSim.mCurrentState,
+                     team);
+    char line[128];
+    snprintf(line, sizeof(line), "ai %f %f %f %f\n", (double)start.mX, (double)start.mZ, (double)vel.mX,
+             (double)vel.mZ);
+    p_ai_lines->push_back(line);
+    ShotsimThrow t = { start.mX, start.mZ, vel.mX, vel.mZ };
+    return t;
+}
+
+// Runs the throws, then the opponent's throws, in a private folder holding
+// "var/shots/temp". Returns the steps, or -1 with the error text.
 static long shotsim_run_round(ROUND* p_round, int rules, const std::vector<ShotsimThrow>& throws,
+                              int ai_index, int ai_throws, std::vector<std::string>* p_ai_lines,
                               std::string* p_error)
 {
     char work_dir[] = "/tmp/shotsimXXXXXX";
@@ -194,21 +262,33 @@ static long shotsim_run_round(ROUND* p_round, int rules, const std::vector<Shots
 
     long steps = 0;
     SHOT_SIMULATOR* p_sim = &p_round->mShotSim;
-    for (size_t ii = 0; ii < throws.size() && p_error->empty(); ii++) {
-        const ShotsimThrow& t = throws[ii];
+    const size_t turns = throws.size() + (size_t)(ai_index >= 0 ? ai_throws : 0);
+    for (size_t ii = 0; ii < turns && p_error->empty(); ii++) {
+        const bool b_ai = ii >= throws.size();
+        ShotsimThrow t = b_ai ? ShotsimThrow{ 0.0f, 0.0f, 0.0f, 0.0f } : throws[ii];
         // The finished shot is valued before the next puck is set up, as the
         // play modes do, so that only pucks that score nothing are removed.
         sim_state_compute_score(rules, &p_sim->mCurrentState);
         const int slot = sim_state_num_pucks(&p_sim->mCurrentState);
         const int team = slot % 2;
         const float y = p_sim->mCurrentState.Table.Height;
-        const Vec4 pos = { t.mX, y, t.mZ, 1.0f };
-        const Vec4 vel = { t.mVx, 0.0f, t.mVz, 0.0f };
+        if (b_ai) {
+            // The opponent chooses with its puck in the hand at the near end.
+            t.mZ = p_sim->mCurrentState.Table.MinZ + AI_PUCK_DIAMETER;
+        }
+        Vec4 pos = { t.mX, y, t.mZ, 1.0f };
         p_round->mTeamOnTurn = team;
         if (!round_setup_puck(rules, p_round, &pos, team)) {
             *p_error = "no puck slot left for throw " + std::to_string(ii + 1);
             break;
         }
+        if (b_ai) {
+            t = shotsim_ai_throw(p_round, rules, ai_index, team, p_ai_lines);
+            pos.mX = t.mX;
+            pos.mZ = t.mZ;
+            round_move_held_puck(p_round, &pos);
+        }
+        const Vec4 vel = { t.mVx, 0.0f, t.mVz, 0.0f };
         if (!round_throw_puck(p_round, &pos, &vel, team)) {
             *p_error = "throw " + std::to_string(ii + 1) + " refused (off the table or too fast)";
             break;
@@ -242,7 +322,8 @@ int main(int argc, char** argv)
     ShotsimArgs args;
     std::string error;
     if (!shotsim_parse_args(&args, argc, argv, &error)) {
-        fprintf(stderr, "usage: shotsim [--in FILE] [--rules N] [--throw X Z VX VZ]... --out FILE\n");
+        fprintf(stderr, "usage: shotsim [--in FILE] [--rules N] [--throw X Z VX VZ]...\n"
+                        "               [--ai INDEX [--seed S] [--ai-throws N]] --out FILE\n");
         return shotsim_fail("%s", error.c_str());
     }
     const std::string start_dir = shotsim_current_dir();
@@ -271,7 +352,12 @@ int main(int argc, char** argv)
     round_init(rules, &round);
     shot_simulator_set_initial_state(&round.mShotSim, &shot.SimState);
 
-    const long steps = shotsim_run_round(&round, rules, args.mThrows, &error);
+    if (args.mAiIndex >= 0) {
+        math_set_seed(args.mSeed >= 0 ? (uint32_t)args.mSeed : 0u);
+    }
+    std::vector<std::string> ai_lines;
+    const long steps = shotsim_run_round(&round, rules, args.mThrows, args.mAiIndex,
+                                         args.mAiThrows >= 0 ? args.mAiThrows : 1, &ai_lines, &error);
     if (steps < 0) {
         return shotsim_fail("%s", error.c_str());
     }
@@ -282,6 +368,9 @@ int main(int argc, char** argv)
         return shotsim_fail("cannot write %s", args.mOut.c_str());
     }
 
+    for (const std::string& line : ai_lines) {
+        fputs(line.c_str(), stdout);
+    }
     printf("steps %ld\n", steps);
     const int count = sim_state_num_pucks(p_state);
     for (int ii = 0; ii < count; ii++) {
