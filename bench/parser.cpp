@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -100,10 +99,20 @@ const Files& files(void)
     return sFiles;
 }
 
+// One read of the whole file, as the .og reader does.
 std::string read_whole(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::string text;
+    FILE* p_file = fopen(path.c_str(), "rb");
+    if (p_file == nullptr) return text;
+    fseek(p_file, 0, SEEK_END);
+    long size = ftell(p_file);
+    fseek(p_file, 0, SEEK_SET);
+    text.resize(size > 0 ? (size_t)size : 0);
+    size_t got = fread(&text[0], 1, text.size(), p_file);
+    text.resize(got);
+    fclose(p_file);
+    return text;
 }
 
 void BM_OgReadFile(benchmark::State& state)

@@ -32,7 +32,9 @@ struct ParserFileInfo {
     ParserFileInfo* mpNext;             // file stack, or the scope's list of read files
     char mDir[PARSER_FILENAME_SIZE];    // base of relative paths, INCLUDE names, PATH values
     char mFilename[PARSER_FILENAME_SIZE];
-    int32_t mTokenCounts[PARSER_TOKEN_MAX];  // tokens of each type read so far
+    // Tokens of each type read so far: line feeds as reading goes (the line
+    // number is their count + 1), the other types once the file is read.
+    int32_t mTokenCounts[PARSER_TOKEN_MAX];
 
     // While the file is parsed: its tokens and how many have been counted.
     ParserToken* mpTokens;

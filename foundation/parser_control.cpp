@@ -306,9 +306,12 @@ static const ControlKeyword sControlKeywords[] = {
 
 static const ControlKeyword* find_keyword(const ParserToken* p_token)
 {
-    if (p_token->mType != PARSER_TOKEN_NAME) return nullptr;
+    if (p_token->mType != PARSER_TOKEN_NAME || p_token->mNumChars > 7) return nullptr;
+    char first = p_token->mpChars[0];
+    if (first != 'D' && first != 'I' && first != 'E' && first != 'T') return nullptr;
     for (const ControlKeyword& keyword : sControlKeywords) {
-        if (p_token->mNumChars == keyword.mLength && memcmp(p_token->mpChars, keyword.mpName, (size_t)keyword.mLength) == 0) {
+        if (p_token->mNumChars == keyword.mLength && keyword.mpName[0] == first &&
+            memcmp(p_token->mpChars, keyword.mpName, (size_t)keyword.mLength) == 0) {
             return &keyword;
         }
     }

@@ -29,7 +29,15 @@ ParserScopeInfo* parser_scope_of_visible(ParserVar* p_var);
 // Whether scope p_a lies inside scope p_b (is pushed after it).
 bool parser_scope_is_inner(const ParserScopeInfo* p_a, const ParserScopeInfo* p_b);
 
-// Counts every token of the current file before p_token (line numbers).
+// The tokeniser, also giving the number of tokens of each type.
+ParserToken* parser_tokenize_counted(int32_t* p_num_tokens, const char* p_chars, int32_t num_chars,
+                                     int32_t* p_type_counts);
+// The same into a caller's array of num_chars tokens.
+void parser_tokenize_into(ParserToken* p_tokens, int32_t* p_num_tokens, const char* p_chars, int32_t num_chars,
+                          int32_t* p_type_counts);
+
+// Counts the line feeds of the current file before p_token (line numbers);
+// the counts of the other types are set when the file ends.
 void parser_count_to(const ParserToken* p_token);
 
 // Counted reports about the input.
@@ -70,6 +78,10 @@ int32_t parser_control_statement(ParserToken* p_tokens, int32_t num_tokens);
 // Token text helpers.
 bool parser_token_is(const ParserToken* p_token, const char* p_text);
 void parser_token_copy(char* p_dest, size_t dest_size, const ParserToken* p_token);
+
+// Gives the variable records' chunks back to the memory manager when no
+// variable is left (the last scope pop calls it).
+void parser_var_pool_trim(void);
 
 // Walk stamps: each call gives a fresh value for ParserVar::mVisitStamp.
 uint32_t parser_next_visit_stamp(void);

@@ -49,6 +49,29 @@ float string_to_F32_count(const char* p_chars, int32_t num_chars)
         sign = -1.0;
         i++;
     }
+    // Short numbers: digits gathered in an integer give the same exact
+    // mantissa and the same power-of-ten divisor as the loop below, which
+    // handles every other text.
+    static const double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                          1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    if (num_chars - i <= 15) {  // at most 15 digits: below 2^53, exact
+        uint64_t digits = 0;
+        int32_t fraction_digits = 0;
+        bool b_point = false;
+        int32_t k = i;
+        for (; k < num_chars; k++) {
+            char c = p_chars[k];
+            if (c >= '0' && c <= '9') {
+                digits = digits * 10u + (uint64_t)(c - '0');
+                fraction_digits += b_point;
+            } else if (c == '.' && !b_point) {
+                b_point = true;
+            } else {
+                break;
+            }
+        }
+        if (k == num_chars) return (float)(sign * (double)digits / kPowersOfTen[fraction_digits]);
+    }
     double mantissa = 0.0;
     double divisor = 1.0;
     bool b_point = false;

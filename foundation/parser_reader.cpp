@@ -119,9 +119,12 @@ void parser_count_to(const ParserToken* p_token)
     if (at < base) return;
     uintptr_t index = (at - base) / sizeof(ParserToken);
     if (index > (uintptr_t)p_file_info->mNumTokens) return;
+    const ParserToken* p_tokens = p_file_info->mpTokens;
+    int32_t newlines = 0;
     for (int32_t k = p_file_info->mNumCounted; k < (int32_t)index; k++) {
-        p_file_info->mTokenCounts[p_file_info->mpTokens[k].mType]++;
+        newlines += p_tokens[k].mType == PARSER_TOKEN_NEWLINE;
     }
+    p_file_info->mTokenCounts[PARSER_TOKEN_NEWLINE] += newlines;
     if ((int32_t)index > p_file_info->mNumCounted) p_file_info->mNumCounted = (int32_t)index;
 }
 
@@ -264,7 +267,10 @@ void parser_scope_pop(void)
         }
     }
     MEM_FREE(p_scope_info);
-    if (spParserScopes == nullptr) parser_type_free_all();
+    if (spParserScopes == nullptr) {
+        parser_type_free_all();
+        parser_var_pool_trim();
+    }
 }
 
 void parser_file_info_release(ParserFileInfo* p_file_info)
@@ -304,6 +310,9 @@ bool parser_scope_is_inner(const ParserScopeInfo* p_a, const ParserScopeInfo* p_
 
 // Files.
 
+static void parse_buffer_with_tokens(const char* p_name, const char* p_chars, int32_t num_chars,
+                                     ParserToken* p_token_space);
+
 void parser_parse_file(const char* p_rel_path)
 {
     ASSERT(p_rel_path != NULL);
@@ -338,19 +347,31 @@ void parser_parse_file(const char* p_rel_path)
         return;
     }
     if (size == 0) return;  // an empty file is not parsed
-    if (size > (uint32_t)INT32_MAX) {
+    if (size > (uint32_t)INT32_MAX / (uint32_t)(sizeof(ParserToken) + 1)) {  // its tokens would not fit one block
         sParserErrorCount++;
         debug_errorf("file too large to read: %s\n", name);
         return;
     }
-    char* p_buffer = (char*)MEM_ALLOC_ARRAY(size);
-    if (p_buffer == nullptr) return;
-    uint32_t num_read = file_read(p_buffer, name, size);
-    if (num_read > 0) parser_parse_buffer(name, p_buffer, (int32_t)num_read);
-    MEM_FREE(p_buffer);
+    // One block holds the token array (one token per character at most)
+    // and, behind it, the file's characters.
+    size_t token_bytes = sizeof(ParserToken) * (size_t)size;
+    char* p_block = (char*)MEM_ALLOC_ARRAY(token_bytes + size);
+    if (p_block == nullptr) return;
+    char* p_chars = p_block + token_bytes;
+    uint32_t num_read = file_read(p_chars, name, size);
+    if (num_read > 0) parse_buffer_with_tokens(name, p_chars, (int32_t)num_read, (ParserToken*)p_block);
+    MEM_FREE(p_block);
 }
 
 void parser_parse_buffer(const char* p_name, const char* p_chars, int32_t num_chars)
+{
+    parse_buffer_with_tokens(p_name, p_chars, num_chars, nullptr);
+}
+
+// Reads characters as the file p_name; the tokens go into p_token_space
+// (room for num_chars tokens) or into an array of their own.
+static void parse_buffer_with_tokens(const char* p_name, const char* p_chars, int32_t num_chars,
+                                     ParserToken* p_token_space)
 {
     const char* p_input = p_chars;
     ASSERT(p_input != NULL);
@@ -369,7 +390,13 @@ void parser_parse_buffer(const char* p_name, const char* p_chars, int32_t num_ch
     ParserScopeInfo* p_scope = spParserScopes;
     int32_t scope_depth = p_scope->mDepth;
     int32_t num_tokens = 0;
-    ParserToken* p_tokens = parser_tokenize(&num_tokens, p_input, num_chars);
+    int32_t type_counts[PARSER_TOKEN_MAX] = {};
+    ParserToken* p_tokens = p_token_space;
+    if (p_tokens != nullptr) {
+        parser_tokenize_into(p_tokens, &num_tokens, p_input, num_chars, type_counts);
+    } else {
+        p_tokens = parser_tokenize_counted(&num_tokens, p_input, num_chars, type_counts);
+    }
     ASSERT(num_tokens > 0);
     ASSERT(p_tokens != NULL);
     if (p_tokens != nullptr && num_tokens > 0) {
@@ -381,11 +408,11 @@ void parser_parse_buffer(const char* p_name, const char* p_chars, int32_t num_ch
         } else if (consumed > num_tokens) {
             parser_syntax_error(&p_tokens[0], "Unknown parse error.");
         }
-        parser_count_to(&p_tokens[num_tokens - 1] + 1);
+        memcpy(p_file_info->mTokenCounts, type_counts, sizeof type_counts);  // every token was read
         p_file_info->mpTokens = nullptr;
         p_file_info->mNumTokens = 0;
     }
-    parser_tokens_free(p_tokens);
+    if (p_token_space == nullptr) parser_tokens_free(p_tokens);
 
     // Whatever the file left open or closed too much ends with it.
     p_scope->mDepth = scope_depth;

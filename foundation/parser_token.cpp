@@ -12,6 +12,7 @@
 
 #include "foundation/debug.h"
 #include "foundation/debug_mem.h"
+#include "foundation/parser_internal.h"
 
 static const char* const sTokenTypeNames[PARSER_TOKEN_MAX] = {
     "unknown", "name", "number", ";", "{", "}", "(", ")", "\"", "//", "new line", "space", "=", "!",
@@ -120,6 +121,11 @@ bool parser_token_accepts(int32_t ttype, const char* p_chars, int32_t n)
     }
 }
 
+// The class of the characters that continue a run of each type.
+static const uint8_t kRunClass[PARSER_TOKEN_MAX] = {
+    0, CLASS_LETTER | CLASS_DIGIT, 0, 0, 0, 0, 0, 0, 0, CLASS_SLASH, 0, CLASS_SPACE, 0, 0,
+};
+
 // The end of the run of characters of the class mask from position i.
 static inline int32_t scan_class(const unsigned char* p, int32_t i, int32_t n, uint8_t mask)
 {
@@ -149,12 +155,25 @@ static inline int32_t scan_number(const unsigned char* p, int32_t i, int32_t n, 
 // as probing doubled lengths and stepping back, at one test per character.
 ParserToken* parser_tokenize(int32_t* p_num_tokens, const char* p_chars, int32_t num_chars)
 {
+    return parser_tokenize_counted(p_num_tokens, p_chars, num_chars, nullptr);
+}
+
+ParserToken* parser_tokenize_counted(int32_t* p_num_tokens, const char* p_chars, int32_t num_chars,
+                                     int32_t* p_type_counts)
+{
     ASSERT(p_num_tokens != NULL);
     if (p_num_tokens != nullptr) *p_num_tokens = 0;
     if (p_chars == nullptr || num_chars <= 0 || p_num_tokens == nullptr) return nullptr;
-
     ParserToken* p_tokens = (ParserToken*)MEM_ALLOC_ARRAY(sizeof(ParserToken) * (size_t)num_chars);
     if (p_tokens == nullptr) return nullptr;
+    parser_tokenize_into(p_tokens, p_num_tokens, p_chars, num_chars, p_type_counts);
+    return p_tokens;
+}
+
+void parser_tokenize_into(ParserToken* p_tokens, int32_t* p_num_tokens, const char* p_chars, int32_t num_chars,
+                          int32_t* p_type_counts)
+{
+    int32_t counts[PARSER_TOKEN_MAX] = {};
 
     const unsigned char* p = (const unsigned char*)p_chars;
     const int32_t n = num_chars;
@@ -164,38 +183,30 @@ ParserToken* parser_tokenize(int32_t* p_num_tokens, const char* p_chars, int32_t
         unsigned char c = p[pos];
         int32_t ttype = sTables.mFirstType[c];
         int32_t end = pos + 1;
-        switch (ttype) {
-        case PARSER_TOKEN_NAME:
-            end = scan_class(p, end, n, CLASS_LETTER | CLASS_DIGIT);
-            break;
-        case PARSER_TOKEN_SPACE:
-            end = scan_class(p, end, n, CLASS_SPACE);
-            break;
-        case PARSER_TOKEN_NUMBER:
+        if (ttype == PARSER_TOKEN_NUMBER) {
             end = scan_number(p, end, n, c == '.');
-            break;
-        case -1:
-            if (end < n && c == '-' && (sTables.mClass[p[end]] & (CLASS_DIGIT | CLASS_POINT))) {
-                ttype = PARSER_TOKEN_NUMBER;
-                end = scan_number(p, end + 1, n, p[end] == '.');
-            } else if (end < n && c == '/' && p[end] == '/') {
-                ttype = PARSER_TOKEN_COMMENT;
-                end = scan_class(p, end + 1, n, CLASS_SLASH);
-            } else {
-                ttype = PARSER_TOKEN_UNKNOWN;
-            }
-            break;
-        default:
-            break;  // one-character tokens and stray characters
+        } else if (ttype >= 0) {
+            // Names, blanks and single characters: the run goes on while the
+            // characters belong to the type's class (none for single ones).
+            end = scan_class(p, end, n, kRunClass[ttype]);
+        } else if (end < n && c == '-' && (sTables.mClass[p[end]] & (CLASS_DIGIT | CLASS_POINT))) {
+            ttype = PARSER_TOKEN_NUMBER;
+            end = scan_number(p, end + 1, n, p[end] == '.');
+        } else if (end < n && c == '/' && p[end] == '/') {
+            ttype = PARSER_TOKEN_COMMENT;
+            end = scan_class(p, end + 1, n, CLASS_SLASH);
+        } else {
+            ttype = PARSER_TOKEN_UNKNOWN;
         }
         p_token->mpChars = p_chars + pos;
         p_token->mNumChars = end - pos;
         p_token->mType = ttype;
+        counts[ttype]++;
         p_token++;
         pos = end;
     }
     *p_num_tokens = (int32_t)(p_token - p_tokens);
-    return p_tokens;
+    if (p_type_counts != nullptr) memcpy(p_type_counts, counts, sizeof counts);
 }
 
 void parser_tokens_free(ParserToken* p_tokens)

@@ -12,8 +12,8 @@ ParserType* parser_type_find_chars(const char* p_chars, int32_t num_chars)
 {
     if (p_chars == nullptr || num_chars <= 0 || num_chars >= PARSER_NAME_SIZE) return nullptr;
     for (ParserType* p_type = spParserTypes; p_type != nullptr; p_type = p_type->mpNext) {
-        if (p_type->mName[0] == p_chars[0] && memcmp(p_type->mName, p_chars, (size_t)num_chars) == 0 &&
-            p_type->mName[num_chars] == '\0') {
+        if (p_type->mNameLength == num_chars && p_type->mName[0] == p_chars[0] &&
+            memcmp(p_type->mName, p_chars, (size_t)num_chars) == 0) {
             return p_type;
         }
     }
@@ -54,7 +54,7 @@ ParserType* parser_type_register(int32_t type, const char* p_type_name, ParserPa
     ASSERT(p_ptype != NULL);
     if (p_ptype == nullptr) return nullptr;
     memset(p_ptype, 0, sizeof *p_ptype);
-    string_copy_bounded(p_ptype->mName, name, sizeof p_ptype->mName);
+    p_ptype->mNameLength = string_copy_bounded(p_ptype->mName, name, sizeof p_ptype->mName);
     p_ptype->mType = type;
     p_ptype->mpParseFunc = p_parse_func;
     p_ptype->mpNext = spParserTypes;

@@ -33,6 +33,7 @@ struct ParserType {
     int32_t mType;                 // kind, PARSER_TYPE_*
     ParserParseFunc mpParseFunc;
     ParserType* mpNext;            // next registered type (newest first)
+    int32_t mNameLength;
 };
 
 // Adds a type in front of the registry and returns it; a name already

@@ -10,6 +10,68 @@
 static uint32_t sNextVarId = 0;
 static uint32_t sVisitStamp = 0;
 
+// Variable records come from chunks taken from the memory manager: a large
+// file makes hundreds of thousands of them, and a free list serves them far
+// faster than one allocation each. The chunks go back to the manager once no
+// scope and no variable is left. Sanitizer builds allocate each record on its
+// own so that the sanitizer sees every use after free.
+#ifndef DEBUG_MEM_PASSTHROUGH
+#define DEBUG_MEM_PASSTHROUGH 0
+#endif
+enum { PARSER_VAR_CHUNK_SIZE = 256 };
+
+struct ParserVarChunk {
+    ParserVarChunk* mpNext;
+    ParserVar mVars[PARSER_VAR_CHUNK_SIZE];
+};
+
+static ParserVarChunk* spVarChunks = nullptr;
+static ParserVar* spFreeVars = nullptr;  // linked through mpNext
+static int32_t sLiveVars = 0;
+
+static ParserVar* var_record_alloc(void)
+{
+    if (DEBUG_MEM_PASSTHROUGH) return (ParserVar*)MEM_ALLOC(sizeof(ParserVar));
+    if (spFreeVars == nullptr) {
+        ParserVarChunk* p_chunk = (ParserVarChunk*)MEM_ALLOC(sizeof(ParserVarChunk));
+        if (p_chunk == nullptr) return nullptr;
+        p_chunk->mpNext = spVarChunks;
+        spVarChunks = p_chunk;
+        for (int32_t i = PARSER_VAR_CHUNK_SIZE - 1; i >= 0; i--) {
+            p_chunk->mVars[i].mpType = nullptr;
+            p_chunk->mVars[i].mpNext = spFreeVars;
+            spFreeVars = &p_chunk->mVars[i];
+        }
+    }
+    ParserVar* p_var = spFreeVars;
+    spFreeVars = p_var->mpNext;
+    sLiveVars++;
+    return p_var;
+}
+
+static void var_record_free(ParserVar* p_var)
+{
+    p_var->mpType = nullptr;  // marks the record free
+    if (DEBUG_MEM_PASSTHROUGH) {
+        MEM_FREE(p_var);
+        return;
+    }
+    p_var->mpNext = spFreeVars;
+    spFreeVars = p_var;
+    sLiveVars--;
+}
+
+void parser_var_pool_trim(void)
+{
+    if (sLiveVars != 0) return;
+    while (spVarChunks != nullptr) {
+        ParserVarChunk* p_chunk = spVarChunks;
+        spVarChunks = p_chunk->mpNext;
+        MEM_FREE(p_chunk);
+    }
+    spFreeVars = nullptr;
+}
+
 uint32_t parser_next_visit_stamp(void)
 {
     sVisitStamp++;
@@ -22,7 +84,7 @@ ParserVar* parser_var_create(ParserType* p_type, const char* p_var_name)
     ASSERT(p_type != NULL);
     ASSERT(p_var_name != NULL);
     if (p_type == nullptr || p_var_name == nullptr) return nullptr;
-    ParserVar* p_var = (ParserVar*)MEM_ALLOC(sizeof(ParserVar));
+    ParserVar* p_var = var_record_alloc();
     if (p_var == nullptr) return nullptr;
     memset(p_var, 0, sizeof *p_var);
     string_copy_bounded(p_var->mName, p_var_name, sizeof p_var->mName);
@@ -40,6 +102,10 @@ void parser_var_destroy(ParserVar* p_var)
 {
     ASSERT(p_var != NULL);
     if (p_var == nullptr) return;
+    if (p_var->mpType == nullptr) {
+        ERROR_REPORT("destroying a variable already destroyed");
+        return;
+    }
     ASSERT(p_var->mpNext == NULL);
     ASSERT(p_var->mpPrev == NULL);
     if (p_var->mpNext != nullptr || p_var->mpPrev != nullptr) return;  // still linked: leave it
@@ -60,7 +126,7 @@ void parser_var_destroy(ParserVar* p_var)
         }
     }
     parser_file_info_release(p_var->mpFileInfo);
-    MEM_FREE(p_var);
+    var_record_free(p_var);
 }
 
 int32_t parser_var_parse_value(ParserVar* p_var, ParserToken* p_tokens, int32_t num_tokens)

@@ -11,7 +11,7 @@ enum {
     PARSER_WRITE_DEPTH_MAX = 256,  // member levels written; deeper members are left out
     // Characters that alias expansions may add to one write: an alias LIST is
     // written with its target's members, so aliases of aliases multiply.
-    PARSER_WRITE_ALIAS_CHARS_MAX = 16 * 1024 * 1024
+    PARSER_WRITE_ALIAS_CHARS_MAX = 4 * 1024 * 1024
 };
 
 static int32_t sWriteIndent = 0;

@@ -61,6 +61,24 @@ TEST_F(ParserVars, CreationGivesSerialIdsAndZeroValues)
     parser_var_destroy(p_b);
 }
 
+#if !defined(DEBUG_MEM_PASSTHROUGH) || !DEBUG_MEM_PASSTHROUGH
+// (A sanitizer build hands every record straight back to the C library, so
+// there the second destroy is the sanitizer's to catch.)
+TEST_F(ParserVars, DestroyingTwiceIsReportedNotRepeated)
+{
+    ParserVar* p_list = parser_var_create(parser_type_find("SHOT"), "L");
+    parser_var_add_member(p_list, parser_var_create_string("S", "text"));
+    parser_var_destroy(p_list);
+    parser_var_destroy(p_list);
+    EXPECT_TRUE(mCapture.contains("destroying a variable already destroyed"));
+    // The record is reused whole by the next creation.
+    ParserVar* p_next = parser_var_create(parser_type_find("INT"), "N");
+    EXPECT_EQ(p_next->mpList, nullptr);
+    EXPECT_STREQ(p_next->mName, "N");
+    parser_var_destroy(p_next);
+}
+#endif
+
 TEST_F(ParserVars, ConstructorsHoldCopiesAndAreUsed)
 {
     Vec4 v = {1.0f, 2.0f, 3.0f, 9.0f};

@@ -17,7 +17,7 @@
 namespace {
 
 const int32_t kMaxInput = 1 << 20;
-const int32_t kMaxWritten = 4 << 20;
+const int32_t kMaxWritten = 256 << 10;  // larger trees (alias expansions) are only measured
 
 void put(const char* p_name, const char* p_text)
 {
