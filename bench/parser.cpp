@@ -3,6 +3,7 @@
 // Throughput is reported as bytes per second of each format's own text.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -164,6 +165,38 @@ void BM_JsonParseBuffer(benchmark::State& state)
     state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)f.mJsonText.size());
 }
 BENCHMARK(BM_JsonParseBuffer)->Unit(benchmark::kMillisecond);
+
+// Both readers in turn within each iteration, each timed on its own, so the
+// ratio compares them under the same machine load.
+void BM_ReadSideBySide(benchmark::State& state)
+{
+    const Files& f = files();
+    double og_seconds = 0.0;
+    double json_seconds = 0.0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        parser_scope_push();
+        register_types();
+        parser_parse_file(f.mOgPath.c_str());
+        benchmark::DoNotOptimize(parser_scope_current()->mpVars);
+        parser_scope_pop();
+        auto t1 = std::chrono::steady_clock::now();
+        {
+            nlohmann::json root = nlohmann::json::parse(read_whole(f.mJsonPath));
+            benchmark::DoNotOptimize(root);
+        }
+        auto t2 = std::chrono::steady_clock::now();
+        og_seconds += std::chrono::duration<double>(t1 - t0).count();
+        json_seconds += std::chrono::duration<double>(t2 - t1).count();
+    }
+    double iterations = (double)state.iterations();
+    double og_rate = iterations * (double)f.mOgText.size() / og_seconds;
+    double json_rate = iterations * (double)f.mJsonText.size() / json_seconds;
+    state.counters["og_MB_per_s"] = og_rate / 1e6;
+    state.counters["json_MB_per_s"] = json_rate / 1e6;
+    state.counters["og_over_json"] = og_rate / json_rate;
+}
+BENCHMARK(BM_ReadSideBySide)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 void BM_OgWrite(benchmark::State& state)
 {
