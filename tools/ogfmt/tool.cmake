@@ -1,6 +1,5 @@
-# The foundation tests run ogfmt on sample files and on every ".og" file of
-# the generated data, so they build after both.
-set_property(GLOBAL APPEND PROPERTY DATAKIT_DATA_USERS test_foundation)
+# The foundation tests run ogfmt on sample files (and on every ".og" file of
+# the generated data that the full build has written), so they build after it.
 function(ogfmt_add_test_dependency)
   if(TARGET test_foundation)
     add_dependencies(test_foundation ogfmt)
