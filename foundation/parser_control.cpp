@@ -324,6 +324,7 @@ int32_t parser_control_statement(ParserToken* p_tokens, int32_t num_tokens)
 {
     const ControlKeyword* p_keyword = find_keyword(&p_tokens[0]);
     if (p_keyword == nullptr) return 1;
+    parser_count_to(&p_tokens[0]);  // reports made by the statement name its line
     int32_t consumed = p_keyword->mpFunc(p_tokens, num_tokens);
     return consumed > 0 ? consumed : 1;
 }

@@ -196,13 +196,14 @@ TEST_F(ParserFiles, IncludeCyclesAreRefused)
 {
     put("data/a.og", "INT A = 1;\nINCLUDE = \"b.og\";\n");
     put("data/b.og", "INT B = 2;\nINCLUDE = \"a.og\";\nINCLUDE = \"./b.og\";\n");
-    put("data/self.og", "INT S = 3;\nINCLUDE = \"self.og\";\n");
+    put("data/self.og", "INT S = 3;\n\nINCLUDE = \"self.og\";\n");
     parser_parse_file("data/a.og");
     parser_parse_file("data/self.og");
     EXPECT_EQ(tree(), "INT A=1 | INT B=2 | INT S=3");
     EXPECT_EQ(mCapture.count("INCLUDE cycle: data/a.og is already being read"), 1) << reports();
     EXPECT_EQ(mCapture.count("INCLUDE cycle: data/b.og is already being read"), 1) << reports();
-    EXPECT_EQ(mCapture.count("INCLUDE cycle: data/self.og is already being read"), 1) << reports();
+    EXPECT_EQ(mCapture.count("INCLUDE cycle: data/self.og is already being read\nin data/self.og line 3\n"), 1)
+        << reports();
 }
 
 TEST_F(ParserFiles, SameFileTwiceWithoutACycleIsRead)
