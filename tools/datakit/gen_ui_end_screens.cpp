@@ -79,10 +79,13 @@ static bool end_game_over(DatakitContext* p_ctx)
     }
 
     // Table frame at (52, 87), 536 by 230; the table inside at (62, 101).
+    // The frame is drawn over the table: a wooden rim with a gold edge, open
+    // in the middle.
     UiCanvas frame;
     ui_canvas_init(&frame, 536, 230);
-    ui_canvas_panel(&frame, 2, 2, 534, 228, 18, UiColor{ 0.35f, 0.2f, 0.08f, 1 }, UiColor{ 0.2f, 0.1f, 0.04f, 1 });
-    ui_canvas_outline(&frame, 2, 2, 534, 228, 18, 3, kGold);
+    ui_canvas_outline(&frame, 6, 8, 530, 222, 14, 12, UiColor{ 0.35f, 0.2f, 0.08f, 1 });
+    ui_canvas_outline(&frame, 1, 2, 535, 228, 18, 3, kGold);
+    ui_canvas_outline(&frame, 11, 14, 525, 216, 8, 2, UiColor{ 0.15f, 0.08f, 0.03f, 1 });
     b_ok = end_write_element(p_ctx, frame, OVER_DIR "table_frame", end_fade_in(0.0f, 0.3f, END_SOUND_NONE)) && b_ok;
     UiCanvas table;
     ui_canvas_init(&table, 516, 202);
@@ -139,9 +142,9 @@ static bool end_game_over(DatakitContext* p_ctx)
     // The bang at (237, 132), where the pucks meet, popping at 1.2 s.
     UiCanvas bang;
     ui_canvas_init(&bang, 166, 166);
-    ui_canvas_burst(&bang, 83, 118, 30, 62, 14, UiColor{ 1.0f, 0.55f, 0.1f, 1 });
-    ui_canvas_burst(&bang, 83, 118, 20, 42, 14, UiColor{ 1.0f, 0.92f, 0.3f, 1 });
-    ui_canvas_text(&bang, "BANG!", UI_FACE_SANS_BOLD, 22, 83, 118, 70, UiColor{ 0.75f, 0.05f, 0.05f, 1 }, 0, kBlack, 0);
+    ui_canvas_burst(&bang, 85, 118, 34, 70, 14, UiColor{ 1.0f, 0.55f, 0.1f, 1 });
+    ui_canvas_burst(&bang, 85, 118, 22, 48, 14, UiColor{ 1.0f, 0.92f, 0.3f, 1 });
+    ui_canvas_disc(&bang, 85, 118, 16, UiColor{ 1.0f, 1.0f, 0.85f, 1 });
     {
         UiScriptState entering = ui_state_still("");
         entering.mColor = ui_track_keys({ { 0.0f, { 1, 1, 1, 0 } }, { 1.18f, { 1, 1, 1, 0 } }, { 1.22f, { 1, 1, 1, 1 } } },

@@ -83,6 +83,16 @@ static bool hud_write_flash(DatakitContext* p_ctx, const UiCanvas& canvas, const
     return ui_script_write(p_ctx, p_script, states);
 }
 
+// Makes a rounded rectangle of the picture fully transparent (a window in a
+// frame that is drawn over something else).
+static void hud_cut(UiCanvas* p_canvas, float x0, float y0, float x1, float y1, float radius)
+{
+    UiCanvas mask;
+    ui_canvas_init(&mask, p_canvas->mWidth, p_canvas->mHeight);
+    ui_canvas_panel(&mask, x0, y0, x1, y1, radius, UiColor{ 1, 1, 1, 1 }, UiColor{ 1, 1, 1, 1 });
+    for (size_t px = 0; px < mask.mRgba.size() / 4; px++) p_canvas->mRgba[px * 4 + 3] *= 1.0f - mask.mRgba[px * 4 + 3];
+}
+
 static const UiColor kPanelTop = UiColor{ 0.07f, 0.09f, 0.20f, 0.82f };
 static const UiColor kPanelBottom = UiColor{ 0.02f, 0.03f, 0.09f, 0.88f };
 static const UiColor kGold = UiColor{ 0.97f, 0.81f, 0.12f, 1.0f };
@@ -93,9 +103,12 @@ static bool hud_frames(DatakitContext* p_ctx)
 {
     bool b_ok = true;
     // The plate behind the score and the name: top-left corner of the screen.
+    // It is drawn over the name bar, so it stays open where the bar lies
+    // (x 8..176, 108..144 from the top).
     UiCanvas frame;
     ui_canvas_init(&frame, 256, 160);
     ui_canvas_panel(&frame, -20, 8, 220, 152, 14, kPanelTop, kPanelBottom);
+    hud_cut(&frame, 6, 106, 178, 146, 9);
     ui_canvas_outline(&frame, -20, 8, 220, 152, 14, 3, kGold);
     b_ok = hud_write_slide_in(p_ctx, frame, HUD_DIR "left_frame.png", HUD_DIR "left_frame.txt", -240.0f) && b_ok;
 
@@ -150,12 +163,14 @@ static bool hud_gauge(DatakitContext* p_ctx)
     bool b_ok = true;
     // Background at (479, 160): "RPM" on top, the tick well at 223 from the
     // screen top (63 in the picture), the value printed 300 from the top (140).
+    // The ticks are drawn under it: the well they stand in is open.
     UiCanvas gauge;
     ui_canvas_init(&gauge, 180, 176);
-    ui_canvas_panel(&gauge, 22, 4, 172, 172, 14, kPanelTop, kPanelBottom);
-    ui_canvas_outline(&gauge, 22, 4, 172, 172, 14, 3, kGold);
-    ui_canvas_text(&gauge, "RPM", UI_FACE_SANS_BOLD, 26, 97, 30, 140, kWhite, 0, kBlack, 2);
-    ui_canvas_panel(&gauge, 48, 56, 148, 92, 5, UiColor{ 0, 0, 0, 0.7f }, UiColor{ 0, 0, 0, 0.7f });
+    ui_canvas_panel(&gauge, 30, 4, 159, 172, 14, kPanelTop, kPanelBottom);
+    ui_canvas_outline(&gauge, 30, 4, 159, 172, 14, 3, kGold);
+    ui_canvas_text(&gauge, "RPM", UI_FACE_SANS_BOLD, 26, 97, 30, 120, kWhite, 0, kBlack, 2);
+    hud_cut(&gauge, 50, 58, 152, 92, 4);
+    ui_canvas_outline(&gauge, 50, 58, 152, 92, 4, 1.5f, UiColor{ 0.6f, 0.6f, 0.6f, 1 });
     ui_canvas_panel(&gauge, 60, 118, 134, 162, 8, UiColor{ 0, 0, 0, 0.55f }, UiColor{ 0, 0, 0, 0.55f });
     b_ok = hud_write_slide_in(p_ctx, gauge, HUD_DIR "RPM_gauge_background.png", HUD_DIR "RPM_gauge_background.txt",
                               200.0f) && b_ok;
