@@ -9,6 +9,7 @@
 #include <sched.h>
 
 #include "devices/sound_mixer.h"
+#include "foundation/byte_order.h"
 #include "foundation/debug.h"
 #include "foundation/debug_mem.h"
 
@@ -16,12 +17,6 @@ enum {
     WAV_SCAN_BLOCK = 4096,
     WAV_YIELD_SAMPLES = 524288,
 };
-
-static uint16_t wav_le16(const uint8_t* p) { return (uint16_t)(p[0] | (p[1] << 8)); }
-static uint32_t wav_le32(const uint8_t* p)
-{
-    return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
-}
 
 static bool wav_read_exact(FILE* p_file, void* p_dest, size_t bytes)
 {
@@ -65,9 +60,9 @@ static bool wav_check_header(FILE* p_file, const char* p_path, WavInfo* p_info)
         sound_trace("%s does not start with RIFF\n", p_path);
         return false;
     }
-    if (!wav_read_exact(p_file, bytes, 4) || (uint64_t)wav_le32(bytes) + 8 != file_size ||
+    if (!wav_read_exact(p_file, bytes, 4) || (uint64_t)byte_order_get_le32(bytes) + 8 != file_size ||
         file_size > UINT32_MAX) {
-        sound_trace("%s invalid files size parm=%d\n", p_path, (int)(wav_le32(bytes) + 8));
+        sound_trace("%s invalid files size parm=%d\n", p_path, (int)(byte_order_get_le32(bytes) + 8));
         return false;
     }
     if (!wav_read_exact(p_file, bytes, 8) || memcmp(bytes, "WAVEfmt ", 8) != 0) {
@@ -78,7 +73,7 @@ static bool wav_check_header(FILE* p_file, const char* p_path, WavInfo* p_info)
         sound_trace("%s wave header is cut short\n", p_path);
         return false;
     }
-    uint32_t format_length = wav_le32(bytes);
+    uint32_t format_length = byte_order_get_le32(bytes);
     uint64_t format_end = 20 + (uint64_t)format_length;
     // A format chunk too short for its fields would have its bits per sample
     // read from whatever follows it.
@@ -90,10 +85,10 @@ static bool wav_check_header(FILE* p_file, const char* p_path, WavInfo* p_info)
         sound_trace("%s wave header is cut short\n", p_path);
         return false;
     }
-    uint16_t tag = wav_le16(bytes);
-    uint16_t channels = wav_le16(bytes + 2);
-    uint32_t rate = wav_le32(bytes + 4);
-    uint16_t bits = wav_le16(bytes + 14);   // after byte rate and block align
+    uint16_t tag = byte_order_get_le16(bytes);
+    uint16_t channels = byte_order_get_le16(bytes + 2);
+    uint32_t rate = byte_order_get_le32(bytes + 4);
+    uint16_t bits = byte_order_get_le16(bytes + 14);   // after byte rate and block align
     if (tag != WAV_FORMAT_PCM) {
         sound_trace("%s not int PCM format\n", p_path);
         return false;
@@ -119,7 +114,7 @@ static bool wav_check_header(FILE* p_file, const char* p_path, WavInfo* p_info)
         sound_trace("%s wave header is cut short\n", p_path);
         return false;
     }
-    uint32_t data_length = wav_le32(bytes);
+    uint32_t data_length = byte_order_get_le32(bytes);
     uint64_t data_offset = after_tag + 4;
     if ((uint64_t)data_length > file_size - data_offset) {
         sound_trace("%s invalid wave data size. read=%d calc=%d\n", p_path, (int)data_length,
@@ -200,7 +195,7 @@ int16_t* wav_load(const char* p_path, WavInfo* p_info, int16_t* p_buffer, uint32
     if (b_ok) {
         for (uint32_t ii = 0; ii < p_info->mSampleCount; ii++) {
             const uint8_t* p_frame = p_data + (uint64_t)ii * frame_bytes;
-            p_samples[ii] = p_info->mBitsPerSample == 16 ? (int16_t)wav_le16(p_frame)
+            p_samples[ii] = p_info->mBitsPerSample == 16 ? (int16_t)byte_order_get_le16(p_frame)
                                                          : (int16_t)(p_frame[0] * 256 - 32768);
             if (ii % WAV_YIELD_SAMPLES == WAV_YIELD_SAMPLES - 1) sched_yield();
         }

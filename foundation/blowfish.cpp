@@ -1,6 +1,7 @@
 // Blowfish and the system's buffer cipher with its key file.
 #include "foundation/blowfish.h"
 
+#include "foundation/byte_order.h"
 #include "foundation/debug.h"
 #include "platform/game_path.h"
 
@@ -466,19 +467,6 @@ void crypt_shutdown(void)
 
 typedef void (*BlowfishBlockFunc)(const BlowfishContext* p_ctx, uint32_t* p_left, uint32_t* p_right);
 
-static uint32_t crypt_load_le(const uint8_t* p)
-{
-    return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
-}
-
-static void crypt_store_le(uint8_t* p, uint32_t word)
-{
-    p[0] = (uint8_t)word;
-    p[1] = (uint8_t)(word >> 8);
-    p[2] = (uint8_t)(word >> 16);
-    p[3] = (uint8_t)(word >> 24);
-}
-
 static int crypt_buffer(void* p_dest, const void* p_src, int count, BlowfishBlockFunc block_func)
 {
     ASSERT(count >= 0);
@@ -494,11 +482,11 @@ static int crypt_buffer(void* p_dest, const void* p_src, int count, BlowfishBloc
     const uint8_t* src = (const uint8_t*)p_src;
     int whole = count - count % CRYPT_BLOCK_BYTES;
     for (int offset = 0; offset < whole; offset += CRYPT_BLOCK_BYTES) {
-        uint32_t left = crypt_load_le(src + offset);
-        uint32_t right = crypt_load_le(src + offset + 4);
+        uint32_t left = byte_order_get_le32(src + offset);
+        uint32_t right = byte_order_get_le32(src + offset + 4);
         block_func(&sCryptContext, &left, &right);
-        crypt_store_le(dest + offset, left);
-        crypt_store_le(dest + offset + 4, right);
+        byte_order_put_le32(dest + offset, left);
+        byte_order_put_le32(dest + offset + 4, right);
     }
     for (int i = whole; i < count; i++) dest[i] = (uint8_t)(src[i] ^ sCryptMask);
     return 1;

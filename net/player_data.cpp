@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "foundation/byte_order.h"
 #include "foundation/country_table.h"
 #include "foundation/debug.h"
 #include "sim/team.h"
@@ -221,33 +222,19 @@ void game_init_clear(GAME_INIT* p_gi)
 // ---------------------------------------------------------------------------
 // Wire forms
 
-static void wire_put_u32(uint8_t* p_out, uint32_t v)
-{
-    p_out[0] = (uint8_t)v;
-    p_out[1] = (uint8_t)(v >> 8);
-    p_out[2] = (uint8_t)(v >> 16);
-    p_out[3] = (uint8_t)(v >> 24);
-}
-
-static uint32_t wire_get_u32(const uint8_t* p_in)
-{
-    return (uint32_t)p_in[0] | ((uint32_t)p_in[1] << 8) | ((uint32_t)p_in[2] << 16) |
-           ((uint32_t)p_in[3] << 24);
-}
-
-static void wire_put_i32(uint8_t* p_out, int32_t v) { wire_put_u32(p_out, (uint32_t)v); }
-static int32_t wire_get_i32(const uint8_t* p_in) { return (int32_t)wire_get_u32(p_in); }
+static void wire_put_i32(uint8_t* p_out, int32_t v) { byte_order_put_le32(p_out, (uint32_t)v); }
+static int32_t wire_get_i32(const uint8_t* p_in) { return (int32_t)byte_order_get_le32(p_in); }
 
 static void wire_put_i64(uint8_t* p_out, int64_t v)
 {
     uint64_t u = (uint64_t)v;
-    wire_put_u32(p_out, (uint32_t)u);
-    wire_put_u32(p_out + 4, (uint32_t)(u >> 32));
+    byte_order_put_le32(p_out, (uint32_t)u);
+    byte_order_put_le32(p_out + 4, (uint32_t)(u >> 32));
 }
 
 static int64_t wire_get_i64(const uint8_t* p_in)
 {
-    uint64_t u = (uint64_t)wire_get_u32(p_in) | ((uint64_t)wire_get_u32(p_in + 4) << 32);
+    uint64_t u = (uint64_t)byte_order_get_le32(p_in) | ((uint64_t)byte_order_get_le32(p_in + 4) << 32);
     return (int64_t)u;
 }
 

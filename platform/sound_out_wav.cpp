@@ -6,40 +6,27 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "foundation/byte_order.h"
 #include "foundation/debug.h"
 #include "platform/sound_out.h"
 
 // The data chunk stops growing before its size word would overflow.
 static const uint64_t WAV_SINK_MAX_DATA = 0xFFFFFFFFull - SOUND_OUT_WAV_HEADER_BYTES;
 
-static void wav_put_le32(uint8_t* p, uint32_t value)
-{
-    p[0] = (uint8_t)value;
-    p[1] = (uint8_t)(value >> 8);
-    p[2] = (uint8_t)(value >> 16);
-    p[3] = (uint8_t)(value >> 24);
-}
-
-static void wav_put_le16(uint8_t* p, uint16_t value)
-{
-    p[0] = (uint8_t)value;
-    p[1] = (uint8_t)(value >> 8);
-}
-
 void sound_out_wav_header(uint8_t* p_header, uint32_t data_bytes)
 {
     memcpy(p_header, "RIFF", 4);
-    wav_put_le32(p_header + 4, 36 + data_bytes);
+    byte_order_put_le32(p_header + 4, 36 + data_bytes);
     memcpy(p_header + 8, "WAVEfmt ", 8);
-    wav_put_le32(p_header + 16, 16);
-    wav_put_le16(p_header + 20, 1);                       // PCM
-    wav_put_le16(p_header + 22, 1);                       // mono
-    wav_put_le32(p_header + 24, SOUND_OUT_RATE);
-    wav_put_le32(p_header + 28, SOUND_OUT_RATE * 2);      // byte rate
-    wav_put_le16(p_header + 32, 2);                       // block align
-    wav_put_le16(p_header + 34, 16);                      // bits
+    byte_order_put_le32(p_header + 16, 16);
+    byte_order_put_le16(p_header + 20, 1);                  // PCM
+    byte_order_put_le16(p_header + 22, 1);                  // mono
+    byte_order_put_le32(p_header + 24, SOUND_OUT_RATE);
+    byte_order_put_le32(p_header + 28, SOUND_OUT_RATE * 2); // byte rate
+    byte_order_put_le16(p_header + 32, 2);                  // block align
+    byte_order_put_le16(p_header + 34, 16);                 // bits
     memcpy(p_header + 36, "data", 4);
-    wav_put_le32(p_header + 40, data_bytes);
+    byte_order_put_le32(p_header + 40, data_bytes);
 }
 
 static bool sound_wav_update_header(FILE* p_file, uint32_t data_bytes)
@@ -67,7 +54,7 @@ static bool sound_wav_write(SoundOut* p_out, const int16_t* p_samples, uint32_t 
     while (done < frames) {
         uint32_t count = frames - done;
         if (count > sizeof bytes / 2) count = sizeof bytes / 2;
-        for (uint32_t ii = 0; ii < count; ii++) wav_put_le16(bytes + 2 * ii, (uint16_t)p_samples[done + ii]);
+        for (uint32_t ii = 0; ii < count; ii++) byte_order_put_le16(bytes + 2 * ii, (uint16_t)p_samples[done + ii]);
         if (fwrite(bytes, 1, 2 * (size_t)count, p_file) != 2 * (size_t)count) return false;
         done += count;
     }

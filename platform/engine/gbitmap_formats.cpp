@@ -9,6 +9,7 @@
 #include <gif_lib.h>
 #include <jpeglib.h>
 
+#include "foundation/byte_order.h"
 #include "foundation/debug.h"
 #include "platform/engine/gbitmap.h"
 #include "platform/engine/res_manager.h"
@@ -142,13 +143,6 @@ bool gbitmap_read_gif(GBitmap* p_bitmap, ResStream* p_stream)
 // ---------------------------------------------------------------------------
 // BMP (uncompressed 24 and 32 bit)
 
-static unsigned read_le(const unsigned char* p, int bytes)
-{
-    unsigned v = 0;
-    for (int i = bytes - 1; i >= 0; i--) v = (v << 8) | p[i];
-    return v;
-}
-
 bool gbitmap_read_bmp(GBitmap* p_bitmap, ResStream* p_stream)
 {
     ASSERT(p_bitmap != NULL);
@@ -162,11 +156,11 @@ bool gbitmap_read_bmp(GBitmap* p_bitmap, ResStream* p_stream)
         debug_logf("gbitmap_read_bmp: %s: not a BMP file\n", p_stream->mPath);
         return false;
     }
-    unsigned offset = read_le(p + 10, 4);
-    long long width_word = (int32_t)read_le(p + 18, 4);
-    long long height_word = (int32_t)read_le(p + 22, 4);
-    unsigned bits = read_le(p + 28, 2);
-    unsigned compression = read_le(p + 30, 4);
+    unsigned offset = byte_order_get_le32(p + 10);
+    long long width_word = (int32_t)byte_order_get_le32(p + 18);
+    long long height_word = (int32_t)byte_order_get_le32(p + 22);
+    unsigned bits = byte_order_get_le16(p + 28);
+    unsigned compression = byte_order_get_le32(p + 30);
     bool b_top_down = height_word < 0;
     if (b_top_down) height_word = -height_word;
     if ((bits != 24 && bits != 32) || (compression != 0 && compression != 3) || width_word <= 0 ||
