@@ -4,15 +4,11 @@
 // the simulation to rest and its save and reload of every shot.
 #include <benchmark/benchmark.h>
 
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include <ftw.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include "bench/bench_game_folder.h"
 #include "foundation/lib_math.h"
 #include "sim/ai_data.h"
 #include "sim/ai_shot.h"
@@ -24,40 +20,11 @@
 
 namespace {
 
-int remove_entry(const char* p_path, const struct stat*, int, struct FTW*) { return remove(p_path); }
-
-// A private folder with "var/shots/temp" and the build's generated data
-// (for the point maps), the maps loaded.
-struct AiBenchFolder {
-    std::string mDir;
-    std::string mPrevious;
-    AiBenchFolder()
+// The game folder, with the opponents' parameters file read as well.
+struct AiBenchFolder : BenchGameFolder {
+    AiBenchFolder() : BenchGameFolder("/tmp/bench_aiXXXXXX")
     {
-        char cwd[PATH_MAX];
-        mPrevious = getcwd(cwd, sizeof(cwd)) != nullptr ? cwd : ".";
-        std::string data;
-        char exe[PATH_MAX];
-        const ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
-        if (n > 0) {
-            exe[n] = '\0';
-            data = std::string(exe).substr(0, std::string(exe).rfind('/')) + "/../gamedir/data";
-        }
-        char dir[] = "/tmp/bench_aiXXXXXX";
-        if (mkdtemp(dir) == nullptr) return;
-        mDir = dir;
-        if (symlink(data.c_str(), (mDir + "/data").c_str()) != 0) {}
-        mkdir((mDir + "/var").c_str(), 0700);
-        mkdir((mDir + "/var/shots").c_str(), 0700);
-        mkdir((mDir + "/var/shots/temp").c_str(), 0700);
-        if (chdir(mDir.c_str()) != 0) return;
-        sim_puck_load_points_maps();
-        ai_data_load_params("data/ai_params.txt");
-    }
-    ~AiBenchFolder()
-    {
-        sim_puck_free_points_maps();
-        if (chdir(mPrevious.c_str()) != 0) {}
-        if (!mDir.empty()) nftw(mDir.c_str(), remove_entry, 8, FTW_DEPTH | FTW_PHYS);
+        if (mbReady) ai_data_load_params("data/ai_params.txt");
     }
 };
 

@@ -5,17 +5,13 @@
 // sliding friction, for comparison.
 #include <benchmark/benchmark.h>
 
-#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include <ftw.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include "bench/bench_game_folder.h"
 #include "sim/round_manager.h"
 #include "sim/scoring.h"
 #include "sim/shot_simulator.h"
@@ -165,38 +161,8 @@ BENCHMARK(BM_SimBreakToRest)->Unit(benchmark::kMicrosecond)->Repetitions(5)->Rep
 // "data" is the build's generated data (for the point maps) and which holds
 // "var/shots/temp" for the saves.
 
-int remove_entry(const char* p_path, const struct stat*, int, struct FTW*) { return remove(p_path); }
-
-struct RoundFolder {
-    std::string mDir;
-    std::string mPrevious;
-    RoundFolder()
-    {
-        char previous[PATH_MAX];
-        mPrevious = getcwd(previous, sizeof(previous)) != nullptr ? previous : ".";
-        char exe[PATH_MAX];
-        const ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
-        std::string data;
-        if (n > 0) {
-            exe[n] = '\0';
-            data = std::string(exe).substr(0, std::string(exe).rfind('/')) + "/../gamedir/data";
-        }
-        char dir[] = "/tmp/bench_simXXXXXX";
-        if (mkdtemp(dir) == nullptr) return;
-        mDir = dir;
-        if (symlink(data.c_str(), (mDir + "/data").c_str()) != 0) {}
-        mkdir((mDir + "/var").c_str(), 0700);
-        mkdir((mDir + "/var/shots").c_str(), 0700);
-        mkdir((mDir + "/var/shots/temp").c_str(), 0700);
-        if (chdir(mDir.c_str()) != 0) return;
-        sim_puck_load_points_maps();
-    }
-    ~RoundFolder()
-    {
-        sim_puck_free_points_maps();
-        if (chdir(mPrevious.c_str()) != 0) {}
-        if (!mDir.empty()) nftw(mDir.c_str(), remove_entry, 8, FTW_DEPTH | FTW_PHYS);
-    }
+struct RoundFolder : BenchGameFolder {
+    RoundFolder() : BenchGameFolder("/tmp/bench_simXXXXXX") {}
 };
 
 void BM_SimRoundOfEight(benchmark::State& bench)
