@@ -13,6 +13,7 @@
 #include "sim/ai_shot.h"
 #include "sim/scoring.h"
 #include "sim/sim_motion.h"
+#include "tests/sim/scoring_fixture.h"
 #include "tests/support/report_capture.h"
 
 namespace {
@@ -20,27 +21,12 @@ namespace {
 const float kR = AI_PUCK_RADIUS;
 const float kD = AI_PUCK_DIAMETER;
 
-SIM_STATE empty_state(int rules = RULES_BEGINNER)
-{
-    SIM_STATE state;
-    sim_state_set_defaults(&state, rules);
-    return state;
-}
+SIM_STATE empty_state(int rules = RULES_BEGINNER) { return scoring_state(rules); }
 
 // A resting puck with the given points in the next slot.
 SIM_PUCK* add_resting(SIM_STATE* p_state, int team, float x, float z, int points = 0, int scoring = 0)
 {
-    const int slot = p_state->mNumPucks++;
-    SIM_PUCK* p = &p_state->Puck[slot];
-    sim_puck_set_defaults(p);
-    p->Id = slot;
-    p->Team = team;
-    p->State = RESTING;
-    p->Pose.mPos.mX = x;
-    p->Pose.mPos.mY = p_state->Table.Height;
-    p->Pose.mPos.mZ = z;
-    sim_puck_compute_centres(p);
-    sim_puck_copy_to_next(p);
+    SIM_PUCK* p = scoring_add_puck(p_state, team, x, z);
     p->mPoints = points;
     p->mScoringPoints = scoring;
     return p;
@@ -91,6 +77,20 @@ bool same_bits(const Vec4& a, const Vec4& b)
 {
     return memcmp(&a.mX, &b.mX, sizeof(float)) == 0 && memcmp(&a.mY, &b.mY, sizeof(float)) == 0 &&
            memcmp(&a.mZ, &b.mZ, sizeof(float)) == 0;
+}
+
+// The end of a replayed decision: the planned shot takes the opponent's
+// error and is launched; the decision must have thrown exactly that.
+::testing::AssertionResult thrown_as(int rules, AI_SHOT* p_shot, const AI_PARAMS* p_params, const SIM_STATE& state,
+                                     const Vec4& start, const Vec4& vel)
+{
+    ai_apply_error(&p_shot->mTarget, p_params);
+    Vec4 expected_vel;
+    sim_puck_compute_launch_velocity(rules, &expected_vel, &p_shot->mStart, &p_shot->mTarget, &state.Table);
+    const bool b_start = same_bits(start, p_shot->mStart);
+    const bool b_vel = same_bits(vel, expected_vel);
+    if (b_start && b_vel) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << (b_start ? "" : "the start differs; ") << (b_vel ? "" : "the velocity differs");
 }
 
 // Points to win and a running total for the Lucky 13 planner.
@@ -641,11 +641,7 @@ TEST_F(AiShot, TheFirstOpponentAlwaysPlaces)
         ASSERT_EQ(ai_pick_action(&tarvik, &board, ones), AI_ACTION_PLACE);
         AI_SHOT shot;
         ai_generate_place_shot(RULES_BEGINNER, 0, &shot, &tarvik, &board, &state.Table, 0);
-        ai_apply_error(&shot.mTarget, &tarvik);
-        Vec4 expected_vel;
-        sim_puck_compute_launch_velocity(RULES_BEGINNER, &expected_vel, &shot.mStart, &shot.mTarget, &state.Table);
-        EXPECT_TRUE(same_bits(start, shot.mStart));
-        EXPECT_TRUE(same_bits(vel, expected_vel));
+        EXPECT_TRUE(thrown_as(RULES_BEGINNER, &shot, &tarvik, state, start, vel));
         EXPECT_EQ(after, math_get_seed());
     }
 }
@@ -669,11 +665,7 @@ TEST_F(AiShot, AZoneShotOnLuckyThirteenAimsAtThePointsNeeded)
         AI_SHOT shot;
         ai_generate_zone_shot(RULES_LUCKY13, 9, &shot, &p, &board, &state.Table, 0);
         ASSERT_TRUE(ai_test_shot(RULES_LUCKY13, &shot, p.mTestClearanceSkill, &state, TEAM_LEFT, nullptr));
-        ai_apply_error(&shot.mTarget, &p);
-        Vec4 expected_vel;
-        sim_puck_compute_launch_velocity(RULES_LUCKY13, &expected_vel, &shot.mStart, &shot.mTarget, &state.Table);
-        EXPECT_TRUE(same_bits(start, shot.mStart));
-        EXPECT_TRUE(same_bits(vel, expected_vel));
+        EXPECT_TRUE(thrown_as(RULES_LUCKY13, &shot, &p, state, start, vel));
     }
 }
 
@@ -700,11 +692,7 @@ TEST_F(AiShot, ABlockedPlanTriesEveryStartThenFallsBackToPlacing)
             ASSERT_FALSE(ai_test_shot(RULES_BEGINNER, &shot, 0.0f, &state, TEAM_LEFT, nullptr)) << jj;
         }
         ai_generate_place_shot(RULES_BEGINNER, 0, &shot, &p, &board, &state.Table, 0);
-        ai_apply_error(&shot.mTarget, &p);
-        Vec4 expected_vel;
-        sim_puck_compute_launch_velocity(RULES_BEGINNER, &expected_vel, &shot.mStart, &shot.mTarget, &state.Table);
-        EXPECT_TRUE(same_bits(start, shot.mStart));
-        EXPECT_TRUE(same_bits(vel, expected_vel));
+        EXPECT_TRUE(thrown_as(RULES_BEGINNER, &shot, &p, state, start, vel));
     }
     // With a second pick the failed zone is not picked again: no action is
     // left, so the second pick draws nothing and gives a placing shot.
@@ -726,11 +714,7 @@ TEST_F(AiShot, ABlockedPlanTriesEveryStartThenFallsBackToPlacing)
     ASSERT_EQ(ai_pick_action(&p, &board, m), AI_ACTION_PLACE);
     ASSERT_EQ(math_get_seed(), before_second_pick);
     ai_generate_place_shot(RULES_BEGINNER, 0, &shot, &p, &board, &state.Table, 0);
-    ai_apply_error(&shot.mTarget, &p);
-    Vec4 expected_vel;
-    sim_puck_compute_launch_velocity(RULES_BEGINNER, &expected_vel, &shot.mStart, &shot.mTarget, &state.Table);
-    EXPECT_TRUE(same_bits(start, shot.mStart));
-    EXPECT_TRUE(same_bits(vel, expected_vel));
+    EXPECT_TRUE(thrown_as(RULES_BEGINNER, &shot, &p, state, start, vel));
 }
 
 TEST_F(AiShot, PlannersDrawTheirNumbersInOrder)
@@ -802,11 +786,7 @@ TEST_F(AiShot, AnAttackThatReachesItsPuckIsThrown)
         AI_SHOT shot;
         ai_generate_attack_shot(RULES_BEGINNER, 0, &shot, &p, &board, &state.Table, 0);
         ASSERT_TRUE(ai_test_shot(RULES_BEGINNER, &shot, 1.0f, &state, TEAM_LEFT, &board.mpAttackTarget->Pose.mPos));
-        ai_apply_error(&shot.mTarget, &p);
-        Vec4 expected_vel;
-        sim_puck_compute_launch_velocity(RULES_BEGINNER, &expected_vel, &shot.mStart, &shot.mTarget, &state.Table);
-        EXPECT_TRUE(same_bits(start, shot.mStart));
-        EXPECT_TRUE(same_bits(vel, expected_vel));
+        EXPECT_TRUE(thrown_as(RULES_BEGINNER, &shot, &p, state, start, vel));
     }
 }
 
