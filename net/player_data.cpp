@@ -114,47 +114,50 @@ void player_data_clear(PLAYER_DATA* p_pd)
     memset(p_pd, 0, sizeof *p_pd);
 }
 
+typedef void (*PlayerTextFill)(TextBuilder* p_tb, const PLAYER_DATA* p_pd);
+
+// One of the record's texts built into the caller's buffer (each text has a
+// buffer of its own); "" without a record.
+static const char* player_data_build_text(char* p_buf, size_t size, const PLAYER_DATA* p_pd, PlayerTextFill fill)
+{
+    ASSERT(p_pd != NULL);
+    if (p_pd == NULL) {
+        p_buf[0] = '\0';
+        return p_buf;
+    }
+    TextBuilder tb;
+    text_begin(&tb, p_buf, size);
+    fill(&tb, p_pd);
+    return p_buf;
+}
+
+static void player_data_add_description(TextBuilder* p_tb, const PLAYER_DATA* p_pd)
+{
+    player_data_add_name_at_location(p_tb, p_pd);
+    player_data_add_place(p_tb, p_pd, true);
+}
+
+static void player_data_add_place_alone(TextBuilder* p_tb, const PLAYER_DATA* p_pd)
+{
+    player_data_add_place(p_tb, p_pd, false);
+}
+
 const char* player_data_get_description(const PLAYER_DATA* p_pd)
 {
     static thread_local char sBuffer[PLAYER_TEXT_SIZE];
-    ASSERT(p_pd != NULL);
-    if (p_pd == NULL) {
-        sBuffer[0] = '\0';
-        return sBuffer;
-    }
-    TextBuilder tb;
-    text_begin(&tb, sBuffer, sizeof sBuffer);
-    player_data_add_name_at_location(&tb, p_pd);
-    player_data_add_place(&tb, p_pd, true);
-    return sBuffer;
+    return player_data_build_text(sBuffer, sizeof sBuffer, p_pd, player_data_add_description);
 }
 
 const char* player_data_get_name_at_location(const PLAYER_DATA* p_pd)
 {
     static thread_local char sBuffer[PLAYER_TEXT_SIZE];
-    ASSERT(p_pd != NULL);
-    if (p_pd == NULL) {
-        sBuffer[0] = '\0';
-        return sBuffer;
-    }
-    TextBuilder tb;
-    text_begin(&tb, sBuffer, sizeof sBuffer);
-    player_data_add_name_at_location(&tb, p_pd);
-    return sBuffer;
+    return player_data_build_text(sBuffer, sizeof sBuffer, p_pd, player_data_add_name_at_location);
 }
 
 const char* player_data_get_place(const PLAYER_DATA* p_pd)
 {
     static thread_local char sBuffer[PLAYER_TEXT_SIZE];
-    ASSERT(p_pd != NULL);
-    if (p_pd == NULL) {
-        sBuffer[0] = '\0';
-        return sBuffer;
-    }
-    TextBuilder tb;
-    text_begin(&tb, sBuffer, sizeof sBuffer);
-    player_data_add_place(&tb, p_pd, false);
-    return sBuffer;
+    return player_data_build_text(sBuffer, sizeof sBuffer, p_pd, player_data_add_place_alone);
 }
 
 const char* player_data_get_name_or_location(const PLAYER_DATA* p_pd)
