@@ -37,18 +37,25 @@ TSShape* read_shape(const std::vector<unsigned char>& bytes, const char* p_name 
 }
 
 // A triangle mesh on a node, material "skin.png".
+// A mesh of one primitive over the given vertices; the caller adds the rest.
+GltfMeshDesc one_primitive_mesh(const float* p_verts, int vert_count, const GltfPrimitiveDesc* p_prim, int skin)
+{
+    GltfMeshDesc mesh = {};
+    mesh.mVertCount = vert_count;
+    mesh.mpVerts = p_verts;
+    mesh.mpPrimitives = p_prim;
+    mesh.mPrimitiveCount = 1;
+    mesh.mSkin = skin;
+    return mesh;
+}
+
 void add_triangle(GltfWriter* p_w, int node, int material)
 {
     static const float verts[] = { 0, 0, 0, 1, 0, 0, 0, 1, 0 };
     static const unsigned idx[] = { 0, 1, 2 };
     GltfPrimitiveDesc prim = { material, 4, idx, 3 };
-    GltfMeshDesc mesh = {};
+    GltfMeshDesc mesh = one_primitive_mesh(verts, 3, &prim, -1);
     mesh.mpName = "tri";
-    mesh.mVertCount = 3;
-    mesh.mpVerts = verts;
-    mesh.mpPrimitives = &prim;
-    mesh.mPrimitiveCount = 1;
-    mesh.mSkin = -1;
     ASSERT_GE(gltf_writer_add_mesh(p_w, node, &mesh), 0);
 }
 
@@ -71,14 +78,9 @@ std::vector<unsigned char> two_bone_shape(bool b_with_sequence)
     static const float wts[] = { 0.5f, 0.5f, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0 };
     static const unsigned idx[] = { 0, 1, 2 };
     GltfPrimitiveDesc prim = { mat, 4, idx, 3 };
-    GltfMeshDesc mesh = {};
+    GltfMeshDesc mesh = one_primitive_mesh(verts, 3, &prim, skin);
     mesh.mpName = "body";
-    mesh.mVertCount = 3;
-    mesh.mpVerts = verts;
     mesh.mpNormals = normals;
-    mesh.mpPrimitives = &prim;
-    mesh.mPrimitiveCount = 1;
-    mesh.mSkin = skin;
     mesh.mpJoints = jts;
     mesh.mpWeights = wts;
     mesh.mWeightSets = 1;
@@ -460,12 +462,7 @@ TEST_F(ShapeFixture, IndexBeyondTheVerticesRefusesTheShape)
     static const float verts[] = { 0, 0, 0, 1, 0, 0, 0, 1, 0 };
     static const unsigned idx[] = { 0, 1, 7 };
     GltfPrimitiveDesc prim = { -1, 4, idx, 3 };
-    GltfMeshDesc mesh = {};
-    mesh.mVertCount = 3;
-    mesh.mpVerts = verts;
-    mesh.mpPrimitives = &prim;
-    mesh.mPrimitiveCount = 1;
-    mesh.mSkin = -1;
+    GltfMeshDesc mesh = one_primitive_mesh(verts, 3, &prim, -1);
     gltf_writer_add_mesh(p_w, node, &mesh);
     ReportCapture capture;
     EXPECT_EQ(read_shape(to_bytes(p_w)), nullptr);
@@ -491,12 +488,7 @@ TEST_F(ShapeFixture, WeightCountsAreCheckedAtLoad)
     static const float wts[] = { .2f, .2f, .2f, .2f, 1, 0, 0, 0, 0, 0, 0, 0,
                                  .1f, .1f, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
     GltfPrimitiveDesc prim = { -1, 4, idx, 3 };
-    GltfMeshDesc mesh = {};
-    mesh.mVertCount = 3;
-    mesh.mpVerts = verts;
-    mesh.mpPrimitives = &prim;
-    mesh.mPrimitiveCount = 1;
-    mesh.mSkin = skin;
+    GltfMeshDesc mesh = one_primitive_mesh(verts, 3, &prim, skin);
     mesh.mpJoints = jts;
     mesh.mpWeights = wts;
     mesh.mWeightSets = 2;
@@ -523,12 +515,7 @@ TEST_F(ShapeFixture, StatisticsCountTheMeshListOncePerObject)
     static const float verts[] = { 0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0 };
     static const unsigned strip[] = { 0, 1, 2, 3 };
     GltfPrimitiveDesc prim = { -1, 5, strip, 4 };
-    GltfMeshDesc mesh = {};
-    mesh.mVertCount = 4;
-    mesh.mpVerts = verts;
-    mesh.mpPrimitives = &prim;
-    mesh.mPrimitiveCount = 1;
-    mesh.mSkin = -1;
+    GltfMeshDesc mesh = one_primitive_mesh(verts, 4, &prim, -1);
     gltf_writer_add_mesh(p_w, b, &mesh);
     TSShape* p_shape = keep(read_shape(to_bytes(p_w)));
     ASSERT_NE(p_shape, nullptr);
