@@ -1,6 +1,8 @@
 // String library: bounded copies, path splitting, character operations.
 #include "foundation/lib_string.h"
 
+#include <strings.h>
+
 #include "foundation/debug.h"
 
 static bool sbLibStringStarted = false;
@@ -110,4 +112,17 @@ void string_replace_char(char* p_string, char old_char, char new_char)
     for (char* p = p_string; *p != '\0'; p++) {
         if (*p == old_char) *p = new_char;
     }
+}
+
+int string_find_word(const char* const* p_words, int count, const char* p_name)
+{
+    if (p_name == NULL) {
+        return -1;
+    }
+    for (int ii = 0; ii < count; ii++) {
+        if (strcasecmp(p_words[ii], p_name) == 0) {
+            return ii;
+        }
+    }
+    return -1;
 }

@@ -43,3 +43,8 @@ char string_char_to_lower(char c);
 
 // Replaces every occurrence of old_char in the text, in place.
 void string_replace_char(char* p_string, char old_char, char new_char);
+
+// Index of the first of `count` words that matches the text without regard
+// to ASCII letter case, or -1 (also for a null text): the lookup of a name in
+// a table of keywords.
+int string_find_word(const char* const* p_words, int count, const char* p_name);

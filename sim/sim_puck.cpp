@@ -7,6 +7,7 @@
 #include <strings.h>
 
 #include "foundation/debug.h"
+#include "foundation/lib_string.h"
 #include "sim/sim_vec.h"
 #include "foundation/parser.h"
 #include "sim/sim_motion.h"
@@ -47,14 +48,8 @@ const char* sim_puck_state_name(int state)
 
 SIM_PUCK_STATE sim_puck_state_from_name(const char* p_name)
 {
-    if (p_name != NULL) {
-        for (int ii = 0; ii < SIM_PUCK_STATE_MAX; ii++) {
-            if (strcasecmp(sSimPuckStateNames[ii], p_name) == 0) {
-                return ii;
-            }
-        }
-    }
-    return INACTIVE;
+    const int state = string_find_word(sSimPuckStateNames, SIM_PUCK_STATE_MAX, p_name);
+    return state < 0 ? INACTIVE : state;
 }
 
 void sim_puck_register_type(void)

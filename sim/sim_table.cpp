@@ -3,9 +3,9 @@
 
 #include <cmath>
 #include <cstring>
-#include <strings.h>
 
 #include "foundation/debug.h"
+#include "foundation/lib_string.h"
 #include "foundation/parser.h"
 
 // The style zones need the table to be longer than the open zone's start
@@ -45,14 +45,8 @@ const char* sim_state_rules_name(int rules)
 
 RULES sim_state_rules_from_name(const char* p_name)
 {
-    if (p_name != NULL) {
-        for (int ii = 0; ii < RULES_MAX; ii++) {
-            if (strcasecmp(sRulesNames[ii], p_name) == 0) {
-                return ii;
-            }
-        }
-    }
-    return RULES_DEFAULT;
+    const int rules = string_find_word(sRulesNames, RULES_MAX, p_name);
+    return rules < 0 ? RULES_DEFAULT : rules;
 }
 
 void sim_table_register_type(void)

@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "foundation/debug.h"
+#include "foundation/lib_string.h"
 
 static const char* const sTeamNames[TEAM_MAX] = { "LEFT", "RIGHT" };
 
@@ -19,20 +20,6 @@ static const char* const sTeamDecalNames[TEAM_DECAL_MAX] = {
     "DECAL_SEMOL", "DECAL_MORVESSIA", "DECAL_KRONDAL", "DECAL_ULVO",
 };
 
-// Index of the first word that matches the text case-insensitively, or -1.
-static int team_find_word(const char* const* p_words, int count, const char* p_name)
-{
-    if (p_name == NULL) {
-        return -1;
-    }
-    for (int ii = 0; ii < count; ii++) {
-        if (strcasecmp(p_words[ii], p_name) == 0) {
-            return ii;
-        }
-    }
-    return -1;
-}
-
 const char* team_name(int team)
 {
     ASSERT(team >= 0);
@@ -42,7 +29,7 @@ const char* team_name(int team)
 
 TEAM team_from_name(const char* p_name)
 {
-    int team = team_find_word(sTeamNames, TEAM_MAX, p_name);
+    int team = string_find_word(sTeamNames, TEAM_MAX, p_name);
     return team < 0 ? TEAM_LEFT : team;
 }
 
@@ -77,7 +64,7 @@ const char* team_color_name(int color)
 
 TEAM_COLOR team_color_from_name(const char* p_name)
 {
-    int color = team_find_word(sTeamColorNames, TEAM_COLOR_MAX, p_name);
+    int color = string_find_word(sTeamColorNames, TEAM_COLOR_MAX, p_name);
     if (color >= 0) {
         return color;
     }
@@ -96,6 +83,6 @@ const char* team_decal_name(int decal)
 
 TEAM_DECAL team_decal_from_name(const char* p_name)
 {
-    int decal = team_find_word(sTeamDecalNames, TEAM_DECAL_MAX, p_name);
+    int decal = string_find_word(sTeamDecalNames, TEAM_DECAL_MAX, p_name);
     return decal < 0 ? DECAL_0 : decal;
 }

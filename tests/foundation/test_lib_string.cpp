@@ -161,6 +161,19 @@ TEST(LibString, ReplaceCharInPlace)
     EXPECT_STREQ(none, "abc");
 }
 
+TEST(LibString, FindWordIgnoresCaseAndTakesTheFirstMatch)
+{
+    static const char* const kWords[] = { "LEFT", "Right", "left" };
+    EXPECT_EQ(string_find_word(kWords, 3, "left"), 0);
+    EXPECT_EQ(string_find_word(kWords, 3, "RIGHT"), 1);
+    EXPECT_EQ(string_find_word(kWords, 3, "lef"), -1);
+    EXPECT_EQ(string_find_word(kWords, 3, ""), -1);
+    EXPECT_EQ(string_find_word(kWords, 1, "right"), -1);  // beyond the count
+    ReportCapture capture;
+    EXPECT_EQ(string_find_word(kWords, 3, nullptr), -1);
+    EXPECT_TRUE(capture.mTexts.empty());
+}
+
 TEST(LibString, StartupFollowsTheLibraryConvention)
 {
     ReportCapture capture;
