@@ -6,22 +6,22 @@
 
 #include "foundation/lib_timer.h"
 #include "game/mode.h"
+#include "game/scene_manager.h"
 #include "graphics/graphics_test_shape.h"
 
-void scenemgr_init(void) {}
-void scenemgr_update(float dt) { (void)dt; }
-bool scenemgr_has_scene(void) { return false; }
-bool scenemgr_has_low_res_scene(void) { return false; }
-void scenemgr_render_cube_maps(void) {}
-void scenemgr_draw_game_camera(void) {}
-
 static uint64_t sAttractStopwatch = 0;
-static void attract_screen_init(void) { master_timer_start(&sAttractStopwatch); }
+static void attract_screen_init(void)
+{
+    master_timer_start(&sAttractStopwatch);
+    scenemgr_choose_venue();
+    scenemgr_load_scene(0, scenemgr_get_venue());
+}
+static void attract_screen_exit(void) { scenemgr_unload_scene(); }
 static void attract_screen_draw(void)
 {
-    graphics_test_shape_draw((float)master_timer_elapsed_usec(&sAttractStopwatch) / 1000000.0f);
+    if (gpScene == nullptr) graphics_test_shape_draw((float)master_timer_elapsed_usec(&sAttractStopwatch) / 1000000.0f);
 }
-static SubmodeDef sAttractScreen = {attract_screen_init, nullptr, attract_screen_draw, nullptr, nullptr, nullptr, 0, "", 0, ""};
+static SubmodeDef sAttractScreen = {attract_screen_init, nullptr, attract_screen_draw, nullptr, nullptr, attract_screen_exit, 0, "", 0, ""};
 static SubmodeEntry sAttractRows[] = {{&sAttractScreen, FADE_BLACK, -1.0f}};
 ModeDef attract_mode_def = {nullptr, nullptr, sAttractRows, 1};
 ModeDef main_menu_mode_def = {nullptr, nullptr, sAttractRows, 1};

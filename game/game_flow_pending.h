@@ -7,14 +7,6 @@
 
 struct ModeDef;
 
-// Venue scene manager.
-void scenemgr_init(void);
-void scenemgr_update(float dt);
-bool scenemgr_has_scene(void);
-bool scenemgr_has_low_res_scene(void);
-void scenemgr_render_cube_maps(void);
-void scenemgr_draw_game_camera(void);
-
 // Attract loop and main menu.
 extern ModeDef attract_mode_def;
 extern ModeDef main_menu_mode_def;

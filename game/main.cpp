@@ -24,6 +24,7 @@
 #include "game/game_sounds.h"
 #include "game/mode.h"
 #include "game/movie.h"
+#include "game/scene_manager.h"
 #include "game/ui.h"
 #include "graphics/blink_timers.h"
 #include "graphics/draw2d.h"
@@ -462,9 +463,9 @@ void main_render(void)
     blink_timers_update();
     tex2d_expire();
 
-    if (scenemgr_has_low_res_scene()) {
+    if (gpSceneLowres != nullptr) {
         main_reset_gl_state();
-        scenemgr_render_cube_maps();
+        scenemgr_render_cube_maps(gpSceneLowres);
     }
 
     main_reset_gl_state();
@@ -478,7 +479,7 @@ void main_render(void)
     main_2d_pass_end();
 
     main_reset_gl_state();
-    if (scenemgr_has_scene()) scenemgr_draw_game_camera();
+    if (gpScene != nullptr) scenemgr_draw(gpScene, &g_game_camera);
     mode_draw();
 
     main_reset_gl_state();
