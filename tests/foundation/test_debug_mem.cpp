@@ -10,6 +10,7 @@
 // the pass-through build, where it is the C library's.
 #include "foundation/debug_mem.h"
 #include "foundation/debug_mem_internal.h"
+#include "tests/support/file_text.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/temp_dir.h"
 
@@ -45,14 +46,6 @@ const size_t NODE_PAGE_BYTES = MEM_TREE_PAGE_SIZE + sizeof(MemPage);
 // Opaque to the optimiser, which otherwise sees a read in front of a block
 // that operator new returned.
 __attribute__((noipa)) MemBlockHeader* hdr(const void* p) { return mem_header_of(p); }
-
-std::string read_file(const std::string& name)
-{
-    std::ifstream in(name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 //----------------------------------------------------------------------------
 // Invariant checker: tiling of every page, address links, guards, no two free
@@ -460,7 +453,7 @@ TEST_F(MemHeapTest, DumpSinceMarkWritesOneLinePerNewerAllocatedBlock)
     (void)a;
     (void)b;
     EXPECT_EQ(mem_heap_dump_since_mark(mpHeap, "dump.txt"), 2);
-    EXPECT_EQ(read_file("dump.txt"), "game.cpp\t120\t48\t1\r\nUndetermined\t0\t16\t2\r\n");
+    EXPECT_EQ(test_read_file("dump.txt"), "game.cpp\t120\t48\t1\r\nUndetermined\t0\t16\t2\r\n");
 }
 
 TEST_F(MemHeapTest, BreakAllocationReportsMemoryErrorAndStillServes)
@@ -494,7 +487,7 @@ TEST_F(MemHeapTest, AllocationLogIsOffUntilStartedAndWritesEachOperation)
     release(p);
     mem_heap_log_stop(mpHeap);
     alloc(16, "late.cpp", 2);
-    EXPECT_EQ(read_file("log.txt"),
+    EXPECT_EQ(test_read_file("log.txt"),
               "alloc: rec.cpp 7 32 1\r\n"
               "alloc: t.cpp 1 16 2\r\n"
               "realloc: rec.cpp 9 112 1\r\n"
@@ -842,7 +835,7 @@ TEST(DebugMem, MacrosRecordTheCallersFileAndLine)
     EXPECT_GE(debug_mem_dump_since_mark("dump.txt"), 2);
     std::ostringstream expected;
     expected << "test_debug_mem.cpp\t" << line << "\t48\t" << hdr(p)->mAllocNum << "\r\n";
-    EXPECT_NE(read_file("dump.txt").find(expected.str()), std::string::npos);
+    EXPECT_NE(test_read_file("dump.txt").find(expected.str()), std::string::npos);
     p = MEM_RESIZE(p, 4000);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(hdr(p)->mSize, 4000u);

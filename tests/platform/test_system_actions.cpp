@@ -2,6 +2,7 @@
 // cabinet path helper prefixes GAME_SYSROOT.
 #include "platform/game_path.h"
 #include "platform/system_actions.h"
+#include "tests/support/file_text.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -11,14 +12,6 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
-
-static std::string read_all(const char* path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 TEST(GamePath, SysrootPrefixesAbsolutePathsOnly)
 {
@@ -46,7 +39,7 @@ TEST(SystemActions, OffCabinetEveryActionIsRecorded)
     EXPECT_EQ(system_action_run_script("/etc/rc.d/rc.inet1 restart"), 0);
     EXPECT_TRUE(system_action_write_system_file("/var/etc/rc.inet1.conf", "x", 1));
     EXPECT_EQ(system_actions_recorded_count() - before, 5);
-    std::string log = read_all("var/system_actions.log");
+    std::string log = test_read_file("var/system_actions.log");
     EXPECT_NE(log.find("reboot"), std::string::npos);
     EXPECT_NE(log.find("mplayer"), std::string::npos);
     EXPECT_NE(log.find("rc.inet1 restart"), std::string::npos);
@@ -61,6 +54,6 @@ TEST(SystemActions, SystemFileGoesUnderSysrootWhenSet)
     setenv("GAME_SYSROOT", dir.path().c_str(), 1);
     ASSERT_EQ(system("mkdir -p var/etc"), 0);
     EXPECT_TRUE(system_action_write_system_file("/var/etc/rc.inet1.conf", "IPADDR=1\n", 9));
-    EXPECT_EQ(read_all((dir.path() + "/var/etc/rc.inet1.conf").c_str()), "IPADDR=1\n");
+    EXPECT_EQ(test_read_file((dir.path() + "/var/etc/rc.inet1.conf").c_str()), "IPADDR=1\n");
     unsetenv("GAME_SYSROOT");
 }

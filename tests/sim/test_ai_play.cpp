@@ -18,6 +18,7 @@
 #include "sim/shot_simulator.h"
 #include "sim/sim_motion.h"
 #include "tests/sim/scoring_fixture.h"
+#include "tests/support/file_text.h"
 
 namespace {
 
@@ -135,14 +136,6 @@ ToolRun run_shotsim(const std::string& args)
     return run;
 }
 
-std::string read_text(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 std::vector<std::string> lines_of(const std::string& text)
 {
     std::vector<std::string> lines;
@@ -158,10 +151,10 @@ TEST(AiPlay, ShotsimPlaysAWholeRoundTheSameInTwoProcesses)
     TempDirScope dir("ai_shotsim");
     const ToolRun first = run_shotsim("--ai 7 --seed 11 --ai-throws 8 --rules 2 --out a.og");
     const ToolRun second = run_shotsim("--ai 7 --seed 11 --ai-throws 8 --rules 2 --out b.og");
-    ASSERT_EQ(first.mStatus, 0) << read_text("stderr.txt");
+    ASSERT_EQ(first.mStatus, 0) << test_read_file("stderr.txt");
     ASSERT_EQ(second.mStatus, 0);
     EXPECT_EQ(first.mOut, second.mOut);
-    EXPECT_EQ(read_text("a.og"), read_text("b.og"));
+    EXPECT_EQ(test_read_file("a.og"), test_read_file("b.og"));
 
     const std::vector<std::string> lines = lines_of(first.mOut);
     ASSERT_EQ(lines.size(), 8u + 1u + 8u + 1u);
@@ -190,7 +183,7 @@ TEST(AiPlay, ShotsimOpponentAnswersGivenThrowsAndRefusesBadArguments)
     TempDirScope dir("ai_shotsim");
     // Two given throws, then two opponent throws; without --ai-throws one.
     const ToolRun run = run_shotsim("--throw 0 -3 0 2.3 --throw 0.05 -3 0 2.2 --ai 3 --seed 4 --ai-throws 2 --out a.og");
-    ASSERT_EQ(run.mStatus, 0) << read_text("stderr.txt");
+    ASSERT_EQ(run.mStatus, 0) << test_read_file("stderr.txt");
     const std::vector<std::string> lines = lines_of(run.mOut);
     ASSERT_EQ(lines.size(), 2u + 1u + 4u + 1u) << run.mOut;
     EXPECT_EQ(lines[0].rfind("ai ", 0), 0u);
@@ -216,5 +209,5 @@ TEST(AiPlay, ShotsimOpponentAnswersGivenThrowsAndRefusesBadArguments)
     // More throws than slots: refused with a message.
     const ToolRun full = run_shotsim("--throw 0 -3 0 2.3 --ai 1 --ai-throws 8 --out y.og");
     EXPECT_EQ(full.mStatus, 1);
-    EXPECT_NE(read_text("stderr.txt").find("no puck slot left"), std::string::npos);
+    EXPECT_NE(test_read_file("stderr.txt").find("no puck slot left"), std::string::npos);
 }

@@ -16,6 +16,7 @@
 #include "sim/shot_hooks.h"
 #include "tests/sim/scoring_fixture.h"
 #include "tests/sim/sim_core_fixture.h"
+#include "tests/support/file_text.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/temp_dir.h"
 
@@ -24,14 +25,6 @@ static void make_shot_dirs(void)
     mkdir("var", 0700);
     mkdir("var/shots", 0700);
     mkdir("var/shots/temp", 0700);
-}
-
-static std::string read_file(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 // Sets up, throws and steps one puck until round_update reports the shot
@@ -110,7 +103,7 @@ TEST_F(RoundTest, FirstThrowAtRestIsSavedAsShotOneAndReloaded)
     ASSERT_GT(throw_to_rest(&round, RULES_BEGINNER, 0.0f, -3.0f, 0.0f, 2.0f, TEAM_LEFT), 0);
     EXPECT_TRUE(round.mbShotFinished);
     EXPECT_EQ(round.mPucksThrown, 1);
-    const std::string text = read_file("var/shots/temp/shot1.og");
+    const std::string text = test_read_file("var/shots/temp/shot1.og");
     EXPECT_EQ(text.rfind("SIM_STATE SimState\n{\n    INT Version = 6;\n    INT NumPucks = 1;\n", 0), 0u) << text;
     EXPECT_EQ(text.find("SIM_PUCK Puck", text.find("SIM_PUCK Puck") + 1), std::string::npos);
     // The state in memory is the one read back: rounded through "%f".

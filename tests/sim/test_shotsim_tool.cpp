@@ -10,6 +10,7 @@
 #include <string>
 #include <sys/wait.h>
 
+#include "tests/support/file_text.h"
 #include "tests/support/temp_dir.h"
 
 static const std::string sShotsim = std::string(GAME_TOOLS_DIR) + "/shotsim";
@@ -37,14 +38,6 @@ static ToolRun run_shotsim(const std::string& args)
     return run;
 }
 
-static std::string read_file(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 static const char* const spBreakArgs =
     "--throw 0 -3 0 2.2 --throw 0.03 -3 0 2.21 --throw -0.03 -3 0.004 2.19 --throw 0.1 -3 -0.03 2.2 "
     "--throw 0 -3 0 2.4 --throw -0.1 -3 0.02 2.18 --throw 0.02 -3 0 2.25 --throw 0 -3 0 2.23";
@@ -53,7 +46,7 @@ TEST(ShotsimTool, PrintsStepsPucksAndScoreAndWritesTheEndState)
 {
     TempDirScope dir("shotsim");
     const ToolRun run = run_shotsim(std::string(spBreakArgs) + " --rules 2 --out end.og");
-    ASSERT_EQ(run.mStatus, 0) << read_file("stderr.txt");
+    ASSERT_EQ(run.mStatus, 0) << test_read_file("stderr.txt");
     std::istringstream lines(run.mOut);
     std::string line;
     ASSERT_TRUE(std::getline(lines, line));
@@ -71,7 +64,7 @@ TEST(ShotsimTool, PrintsStepsPucksAndScoreAndWritesTheEndState)
     ASSERT_TRUE(std::getline(lines, line));
     EXPECT_TRUE(std::regex_match(line, std::regex("score -?[0-9]+ [0-9]+ [0-9]+ -?[0-9]+"))) << line;
     EXPECT_FALSE(std::getline(lines, line));
-    const std::string state = read_file("end.og");
+    const std::string state = test_read_file("end.og");
     EXPECT_EQ(state.rfind("SIM_STATE SimState\n{\n    INT Version = 6;\n    INT NumPucks = 8;\n", 0), 0u);
     EXPECT_NE(state.find("INT Rules = 2;"), std::string::npos);
 }
@@ -84,25 +77,25 @@ TEST(ShotsimTool, TwoProcessesGiveTheSameBytes)
     ASSERT_EQ(first.mStatus, 0);
     ASSERT_EQ(second.mStatus, 0);
     EXPECT_EQ(first.mOut, second.mOut);
-    EXPECT_EQ(read_file("a.og"), read_file("b.og"));
-    EXPECT_FALSE(read_file("a.og").empty());
+    EXPECT_EQ(test_read_file("a.og"), test_read_file("b.og"));
+    EXPECT_FALSE(test_read_file("a.og").empty());
     // Continuing from a written state is as reproducible.
     ASSERT_EQ(run_shotsim("--throw 0 -3 0 2.2 --throw 0.03 -3 0 2.21 --out three.og").mStatus, 0);
     const ToolRun resumed = run_shotsim("--in three.og --throw 0 -3 0 2.3 --out c.og");
     const ToolRun again = run_shotsim("--in three.og --throw 0 -3 0 2.3 --out d.og");
-    ASSERT_EQ(resumed.mStatus, 0) << read_file("stderr.txt");
+    ASSERT_EQ(resumed.mStatus, 0) << test_read_file("stderr.txt");
     EXPECT_EQ(resumed.mOut, again.mOut);
-    EXPECT_EQ(read_file("c.og"), read_file("d.og"));
+    EXPECT_EQ(test_read_file("c.og"), test_read_file("d.og"));
 }
 
 TEST(ShotsimTool, StartsFromAShotFileAndKeepsItsPucks)
 {
     TempDirScope dir("shotsim");
     ASSERT_EQ(run_shotsim("--throw 0 -3 0 2.0 --out one.og").mStatus, 0);
-    std::string state = read_file("one.og");
+    std::string state = test_read_file("one.og");
     std::ofstream("shot.og") << "SHOT Shot\n{\n    STRING LeftColor = \"GREEN\";\n" << state << "}\n";
     const ToolRun run = run_shotsim("--in shot.og --throw 0.1 -3 0 1.0 --out two.og");
-    ASSERT_EQ(run.mStatus, 0) << read_file("stderr.txt");
+    ASSERT_EQ(run.mStatus, 0) << test_read_file("stderr.txt");
     EXPECT_NE(run.mOut.find("puck 1 team RIGHT"), std::string::npos) << run.mOut;
     EXPECT_NE(run.mOut.find("steps "), std::string::npos);
     // No throw at all: the state as read, scored.
@@ -133,7 +126,7 @@ TEST(ShotsimTool, BadArgumentsAndFilesExitWithOne)
         const ToolRun run = run_shotsim(p_args);
         EXPECT_EQ(run.mStatus, 1) << p_args;
         EXPECT_EQ(run.mOut, "") << p_args;
-        EXPECT_NE(read_file("stderr.txt").find("shotsim: "), std::string::npos) << p_args;
+        EXPECT_NE(test_read_file("stderr.txt").find("shotsim: "), std::string::npos) << p_args;
     }
     // Nine throws do not fit in a round.
     std::string nine;

@@ -14,6 +14,7 @@
 #include "sim/shot_simulator.h"
 #include "sim/sim_state.h"
 #include "tests/sim/sim_core_fixture.h"
+#include "tests/support/file_text.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/temp_dir.h"
 
@@ -37,14 +38,6 @@ static SIM_PUCK read_puck(const std::string& body, int rules = RULES_BEGINNER)
     with_parsed("SIM_PUCK Puck\n{\n" + body + "}\n", "SIM_PUCK",
                 [&](ParserVar* p_var) { sim_puck_init(rules, &puck, p_var); });
     return puck;
-}
-
-static std::string read_file(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 static void write_file(const std::string& path, const std::string& text)
@@ -175,7 +168,7 @@ TEST(SimRecords, SavedShotHoldsColoursDecalsAndTheState)
     const int32_t colors[2] = { GREEN, PINK };
     const int32_t decals[2] = { DECAL_ZEPPA, 99 };
     ASSERT_TRUE(shot_simulator_save_shot(&state, colors, decals, "shot.og"));
-    const std::string text = read_file("shot.og");
+    const std::string text = test_read_file("shot.og");
     EXPECT_EQ(text.rfind("SHOT Shot\n{\n    STRING LeftColor = \"GREEN\";\n    STRING RightColor = \"PINK\";\n"
                          "    STRING LeftDecal = \"DECAL_ZEPPA\";\n    STRING RightDecal = \"DECAL_0\";\n"
                          "    SIM_STATE SimState\n",
@@ -245,7 +238,7 @@ TEST(SimRecords, RoundTripKeepsStoredFieldsAndClearsTheRest)
     EXPECT_EQ(got.mRulePoints, 0);
     EXPECT_EQ(got.Table.mbUnbounded, 0);
     // A second pass through the text changes nothing.
-    EXPECT_EQ(format_state(got), read_file("state.og"));
+    EXPECT_EQ(format_state(got), test_read_file("state.og"));
 }
 
 // ---------------------------------------------------------------------------
