@@ -29,6 +29,12 @@ static void datakit_png_warning(png_structp p_png, png_const_charp p_message)
 bool datakit_encode_png(std::vector<uint8_t>* p_out, int width, int height, int channels,
                         const uint8_t* p_pixels)
 {
+    return datakit_encode_png_level(p_out, width, height, channels, p_pixels, 9);
+}
+
+bool datakit_encode_png_level(std::vector<uint8_t>* p_out, int width, int height, int channels,
+                              const uint8_t* p_pixels, int level)
+{
     static const int sColorTypes[5] = { -1, PNG_COLOR_TYPE_GRAY, PNG_COLOR_TYPE_GRAY_ALPHA,
                                         PNG_COLOR_TYPE_RGB, PNG_COLOR_TYPE_RGB_ALPHA };
     if (p_out == nullptr || p_pixels == nullptr || width < 1 || height < 1 || channels < 1 || channels > 4) {
@@ -50,7 +56,7 @@ bool datakit_encode_png(std::vector<uint8_t>* p_out, int width, int height, int 
         return false;
     }
     png_set_write_fn(p_png, p_out, datakit_png_write, datakit_png_flush);
-    png_set_compression_level(p_png, 9);
+    png_set_compression_level(p_png, level < 0 ? 0 : (level > 9 ? 9 : level));
     png_set_IHDR(p_png, p_info, (png_uint_32)width, (png_uint_32)height, 8, sColorTypes[channels],
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(p_png, p_info);
@@ -65,8 +71,14 @@ bool datakit_encode_png(std::vector<uint8_t>* p_out, int width, int height, int 
 bool datakit_write_png(DatakitContext* p_ctx, const char* p_relative, int width, int height,
                        int channels, const uint8_t* p_pixels)
 {
+    return datakit_write_png_level(p_ctx, p_relative, width, height, channels, p_pixels, 9);
+}
+
+bool datakit_write_png_level(DatakitContext* p_ctx, const char* p_relative, int width, int height,
+                             int channels, const uint8_t* p_pixels, int level)
+{
     std::vector<uint8_t> bytes;
-    if (!datakit_encode_png(&bytes, width, height, channels, p_pixels)) {
+    if (!datakit_encode_png_level(&bytes, width, height, channels, p_pixels, level)) {
         fprintf(stderr, "datakit: cannot encode %s\n", p_relative);
         return false;
     }

@@ -22,3 +22,10 @@ bool datakit_encode_png(std::vector<uint8_t>* p_out, int width, int height, int 
 // Encodes and writes the picture to a file under the data root.
 bool datakit_write_png(DatakitContext* p_ctx, const char* p_relative, int width, int height,
                        int channels, const uint8_t* p_pixels);
+
+// The same with a zlib compression level (0-9; the two above use 9): the
+// many noisy textures of the venues are written faster at a lower level.
+bool datakit_encode_png_level(std::vector<uint8_t>* p_out, int width, int height, int channels,
+                              const uint8_t* p_pixels, int level);
+bool datakit_write_png_level(DatakitContext* p_ctx, const char* p_relative, int width, int height,
+                             int channels, const uint8_t* p_pixels, int level);

@@ -1,0 +1,477 @@
+// Generator "venues": the six bar rooms and their scenes, one per rule set
+// ("scenes/<venue>_<rules>.og"), and the five low-resolution scenes that the
+// puck reflections are drawn from ("scenes/lowres_<rules>.og").
+//
+// Each venue is its own room: walls, floor and ceiling of its own surfaces
+// and colours, a bar counter with a back bar of bottles (against the far
+// wall or along the left wall), stools, high tables, pendant lamps over the
+// table with their glow and the pools of light they throw, the venue's neon
+// sign, decorations (windows, posters, screens, pennants, barrels, ...) and
+// its regulars. A scene holds, in this order: the room (drawn first), the
+// room as the polished table mirrors it (drawn only in the reflection), the
+// table of the rule set (its surface is the scene's reflective floor), the
+// bar, the decorations, stools and tables, the lamps (mirrored in the
+// table), their glows and pools (added light, drawn last), the sign (fully
+// lit, drawn last) and the crowd.
+#include <cstdio>
+#include <string>
+
+#include "sim/sim_table.h"
+#include "tools/datakit/datakit.h"
+#include "tools/datakit/kit_image.h"
+#include "tools/datakit/kit_mesh.h"
+#include "tools/datakit/kit_og.h"
+#include "tools/datakit/kit_scene.h"
+#include "tools/datakit/kit_venue_parts.h"
+#include "tools/datakit/venue_build.h"
+
+static const float F = KIT_FLOOR_Y;
+
+// ---------------------------------------------------------------------------
+// The six venues
+
+static void crowd_spot(VenueTheme* p_t, const char* p_name, float x, float z, float yaw, float speed)
+{
+    if (p_t->mCrowdCount >= VENUE_MAX_CROWD) return;
+    for (int i = 0; i < kit_crowd_figure_count(); i++) {
+        if (std::string(kit_crowd_figure_name(i)) == p_name) {
+            p_t->mCrowd[p_t->mCrowdCount++] = VenueCrowdSpot{ i, x, z, yaw, speed };
+            return;
+        }
+    }
+}
+
+static void posters(VenueTheme* p_t, const char* a, uint32_t ca, const char* b, uint32_t cb, const char* c, uint32_t cc)
+{
+    p_t->mpPosters[0] = a;
+    p_t->mPosterColours[0] = ca;
+    p_t->mpPosters[1] = b;
+    p_t->mPosterColours[1] = cb;
+    p_t->mpPosters[2] = c;
+    p_t->mPosterColours[2] = cc;
+}
+
+static void theme_redlounge(VenueTheme* t)
+{
+    t->mpName = "redlounge";
+    t->mpSignText = "RED LOUNGE";
+    t->mpSignSmall = "COCKTAILS  -  SHUFFLEBOARD";
+    t->mSignFace = KIT_FACE_SERIF_BOLD;
+    t->mSignColour = 0xff2a4a;
+    t->mSignBoard = 0x140406;
+    t->mWallStyle = SURF_STRIPES;
+    t->mWallA = 0x8a1020;
+    t->mWallB = 0x5a0812;
+    t->mWainscotStyle = SURF_PANELS;
+    t->mWainscotA = 0x1a0a0a;
+    t->mWainscotB = 0x2a1014;
+    t->mFloorStyle = SURF_BOARDS_ACROSS;
+    t->mFloorA = 0x4a2014;
+    t->mFloorB = 0x24100a;
+    t->mCeiling = 0x180808;
+    t->mTrim = 0x2a1410;
+    t->mLayout = LAYOUT_BAR_FAR;
+    t->mBarFrontA = 0x1a0a0c;
+    t->mBarFrontB = 0x6a0c18;
+    t->mBarTop = 0x201818;
+    t->mBarRail = 0xd0d4dc;
+    t->mShelf = 0x2a1410;
+    t->mBottleTints[0] = 0xc02040;
+    t->mBottleTints[1] = 0xe0a0c0;
+    t->mBottleTints[2] = 0x8a2aa0;
+    t->mBottleTints[3] = 0xf0e0e8;
+    t->mStoolSeat = 0xb01020;
+    t->mStoolFrame = 0xc8ccd4;
+    t->mLampStyle = LAMP_DOME;
+    t->mLampShade = 0xa01020;
+    t->mLightColour = 0xff6070;
+    t->mDecor = DECOR_POSTERS | DECOR_MIRRORS | DECOR_JUKEBOX | DECOR_PLANTS;
+    t->mWindowView = VIEW_CITY;
+    posters(t, "JAZZ NIGHT", 0x3a1a5a, "COCKTAIL HOUR", 0xb08a20, "LIVE DJ", 0x106a6a);
+    crowd_spot(t, "XXXgirl01", 1.25f, -1.7f, -75.f, 1.0f);
+    crowd_spot(t, "XXXman01", -1.3f, -0.5f, 80.f, 0.95f);
+    crowd_spot(t, "XXXgirl03", 1.45f, 1.3f, -100.f, 1.05f);
+    crowd_spot(t, "XXXman04", -1.5f, 2.3f, 105.f, 0.9f);
+    crowd_spot(t, "XXXGirlH1", 0.95f, 4.25f, 195.f, 1.1f);
+    crowd_spot(t, "XXXMaleH1", -0.9f, 4.4f, 165.f, 1.0f);
+    crowd_spot(t, "XXXman12", 2.9f, 3.6f, -40.f, 0.92f);
+    crowd_spot(t, "XXXgirl11", -2.7f, -2.8f, 60.f, 1.08f);
+}
+
+static void theme_bigtex(VenueTheme* t)
+{
+    t->mpName = "bigtex";
+    t->mpSignText = "BIG TEX";
+    t->mpSignSmall = "SALOON  *  EST. 1886";
+    t->mSignFace = KIT_FACE_SERIF_BOLD;
+    t->mSignColour = 0xffc020;
+    t->mSignBoard = 0x3a2010;
+    t->mWallStyle = SURF_PLANKS;
+    t->mWallA = 0xb88048;
+    t->mWallB = 0x7a4a22;
+    t->mWainscotStyle = SURF_BOARDS_ACROSS;
+    t->mWainscotA = 0x6a3a1a;
+    t->mWainscotB = 0x3a200c;
+    t->mFloorStyle = SURF_PLANKS;
+    t->mFloorA = 0x9a6a38;
+    t->mFloorB = 0x5a3a18;
+    t->mCeiling = 0x4a2a14;
+    t->mTrim = 0x4a2a10;
+    t->mLayout = LAYOUT_BAR_SIDE;
+    t->mBarFrontA = 0x5a3414;
+    t->mBarFrontB = 0x8a5a2a;
+    t->mBarTop = 0x6a4020;
+    t->mBarRail = 0xc89a40;
+    t->mShelf = 0x5a3414;
+    t->mBottleTints[0] = 0xb06a20;
+    t->mBottleTints[1] = 0x6a3a10;
+    t->mBottleTints[2] = 0x30602a;
+    t->mBottleTints[3] = 0xd0a060;
+    t->mStoolSeat = 0x6a3a1a;
+    t->mStoolFrame = 0x3a2410;
+    t->mLampStyle = LAMP_LANTERN;
+    t->mLampShade = 0x3a2a1a;
+    t->mLightColour = 0xffb040;
+    t->mDecor = DECOR_WINDOWS | DECOR_STAR | DECOR_POSTERS | DECOR_BARRELS;
+    t->mWindowView = VIEW_DUSK;
+    posters(t, "RODEO FRIDAY", 0x8a2010, "BBQ RIBS", 0x3a2a1a, "LINE DANCING", 0x1a3a6a);
+    crowd_spot(t, "XXXman02", 1.2f, -2.0f, -70.f, 0.9f);
+    crowd_spot(t, "XXXman03", -1.25f, -1.0f, 75.f, 1.0f);
+    crowd_spot(t, "XXXgirl04", -1.4f, 1.6f, 100.f, 1.05f);
+    crowd_spot(t, "XXXMaleH2", 1.1f, 0.2f, -95.f, 1.1f);
+    crowd_spot(t, "XXXman15", 0.8f, 4.4f, 190.f, 0.95f);
+    crowd_spot(t, "XXXgirl02", -1.0f, 4.2f, 160.f, 1.0f);
+    crowd_spot(t, "XXXman14", -2.8f, 3.0f, 120.f, 1.02f);
+}
+
+static void theme_omalleys(VenueTheme* t)
+{
+    t->mpName = "omalleys";
+    t->mpSignText = "O'MALLEY'S";
+    t->mpSignSmall = "IRISH PUB";
+    t->mSignFace = KIT_FACE_SERIF_BOLD;
+    t->mSignColour = 0x40ff60;
+    t->mSignBoard = 0x0a2010;
+    t->mWallStyle = SURF_PLAIN;
+    t->mWallA = 0x1e5a30;
+    t->mWallB = 0x0a2a14;
+    t->mWainscotStyle = SURF_PANELS;
+    t->mWainscotA = 0x4a2410;
+    t->mWainscotB = 0x5e3018;
+    t->mFloorStyle = SURF_BOARDS_ACROSS;
+    t->mFloorA = 0x6a4020;
+    t->mFloorB = 0x3a200c;
+    t->mCeiling = 0x3a3424;
+    t->mTrim = 0x3a1c0c;
+    t->mLayout = LAYOUT_BAR_FAR;
+    t->mBarFrontA = 0x3a1a0a;
+    t->mBarFrontB = 0x5a2a12;
+    t->mBarTop = 0x4a2210;
+    t->mBarRail = 0xd0a040;
+    t->mShelf = 0x3a1a0a;
+    t->mBottleTints[0] = 0x1a6a2a;
+    t->mBottleTints[1] = 0x8a4a10;
+    t->mBottleTints[2] = 0x201008;
+    t->mBottleTints[3] = 0xd0c080;
+    t->mStoolSeat = 0x1a5a2a;
+    t->mStoolFrame = 0x3a1a0a;
+    t->mLampStyle = LAMP_CONE;
+    t->mLampShade = 0x1a7a3a;
+    t->mLightColour = 0xffd890;
+    t->mDecor = DECOR_SHAMROCK | DECOR_DARTBOARD | DECOR_POSTERS | DECOR_WINDOWS | DECOR_BOOTHS;
+    t->mWindowView = VIEW_STREET;
+    posters(t, "LIVE FOLK", 0x1a4a2a, "QUIZ NIGHT", 0x6a4a10, "IRISH STEW", 0x5a1a10);
+    crowd_spot(t, "XXXman01", 1.3f, -1.5f, -80.f, 1.0f);
+    crowd_spot(t, "XXXgirl13", -1.2f, -2.2f, 70.f, 1.05f);
+    crowd_spot(t, "XXXman12", -1.45f, 0.9f, 95.f, 0.9f);
+    crowd_spot(t, "XXXgirl02", 1.35f, 2.1f, -105.f, 1.0f);
+    crowd_spot(t, "XXXGirlH2", 0.9f, 4.3f, 200.f, 0.95f);
+    crowd_spot(t, "XXXman03", -0.85f, 4.35f, 160.f, 1.1f);
+    crowd_spot(t, "XXXMaleH1", -2.9f, 3.8f, 40.f, 1.0f);
+    crowd_spot(t, "XXXman04", 2.7f, -0.8f, -60.f, 0.97f);
+}
+
+static void theme_thedugout(VenueTheme* t)
+{
+    t->mpName = "thedugout";
+    t->mpSignText = "THE DUGOUT";
+    t->mpSignSmall = "SPORTS BAR & GRILL";
+    t->mSignFace = KIT_FACE_SANS_BOLD;
+    t->mSignColour = 0xf0f4ff;
+    t->mSignBoard = 0x102050;
+    t->mWallStyle = SURF_PLAIN;
+    t->mWallA = 0x1c2c6a;
+    t->mWallB = 0x0c1438;
+    t->mWainscotStyle = SURF_STRIPES;
+    t->mWainscotA = 0xb01c1c;
+    t->mWainscotB = 0xe8e8e8;
+    t->mFloorStyle = SURF_CARPET;
+    t->mFloorA = 0x2a6a2a;
+    t->mFloorB = 0x3a8a3a;
+    t->mCeiling = 0x2a2a30;
+    t->mTrim = 0x18181c;
+    t->mLayout = LAYOUT_BAR_SIDE;
+    t->mBarFrontA = 0x1a2a5a;
+    t->mBarFrontB = 0x2a3a8a;
+    t->mBarTop = 0xb08a5a;
+    t->mBarRail = 0xc8ccd4;
+    t->mShelf = 0x8a6a40;
+    t->mBottleTints[0] = 0x603010;
+    t->mBottleTints[1] = 0x2a5a2a;
+    t->mBottleTints[2] = 0xd0d0d0;
+    t->mBottleTints[3] = 0xb02020;
+    t->mStoolSeat = 0x1a3aa0;
+    t->mStoolFrame = 0xc8ccd4;
+    t->mLampStyle = LAMP_CONE;
+    t->mLampShade = 0xe8e8e8;
+    t->mLightColour = 0xe0f0ff;
+    t->mDecor = DECOR_TVS | DECOR_PENNANTS | DECOR_POSTERS | DECOR_JUKEBOX;
+    t->mWindowView = VIEW_NIGHT;
+    posters(t, "GAME DAY", 0xb01c1c, "WINGS 2 FOR 1", 0x1c2c6a, "GO TEAM", 0x208a30);
+    crowd_spot(t, "XXXman14", 1.2f, -1.9f, -75.f, 1.05f);
+    crowd_spot(t, "XXXman02", -1.3f, -1.2f, 80.f, 0.95f);
+    crowd_spot(t, "XXXgirl03", -1.4f, 1.4f, 100.f, 1.0f);
+    crowd_spot(t, "XXXman15", 1.15f, 0.6f, -95.f, 1.1f);
+    crowd_spot(t, "XXXgirl01", 0.85f, 4.3f, 195.f, 0.9f);
+    crowd_spot(t, "XXXMaleH2", -0.95f, 4.45f, 165.f, 1.0f);
+    crowd_spot(t, "XXXman01", -2.8f, 2.2f, 110.f, 1.03f);
+    crowd_spot(t, "XXXGirlH2", -2.6f, -2.6f, 70.f, 0.96f);
+}
+
+static void theme_theloft(VenueTheme* t)
+{
+    t->mpName = "theloft";
+    t->mpSignText = "THE LOFT";
+    t->mpSignSmall = "";
+    t->mSignFace = KIT_FACE_CONDENSED_BOLD;
+    t->mSignColour = 0x60d8ff;
+    t->mSignBoard = 0x18181a;
+    t->mWallStyle = SURF_BRICKS;
+    t->mWallA = 0x9a4028;
+    t->mWallB = 0xb0a89a;
+    t->mWainscotStyle = SURF_BRICKS;
+    t->mWainscotA = 0x8a3820;
+    t->mWainscotB = 0xa09888;
+    t->mFloorStyle = SURF_CONCRETE;
+    t->mFloorA = 0x8a8a86;
+    t->mFloorB = 0x505050;
+    t->mCeiling = 0x202226;
+    t->mTrim = 0x202020;
+    t->mLayout = LAYOUT_BAR_FAR;
+    t->mBarFrontA = 0x303236;
+    t->mBarFrontB = 0x7a5a3a;
+    t->mBarTop = 0x8a6a48;
+    t->mBarRail = 0x505458;
+    t->mShelf = 0x303236;
+    t->mBottleTints[0] = 0x2a6aa0;
+    t->mBottleTints[1] = 0xd0d8e0;
+    t->mBottleTints[2] = 0x9a6a2a;
+    t->mBottleTints[3] = 0x3a8a5a;
+    t->mStoolSeat = 0x1a1a1a;
+    t->mStoolFrame = 0x303030;
+    t->mLampStyle = LAMP_CAGE;
+    t->mLampShade = 0x202020;
+    t->mLightColour = 0xffc870;
+    t->mDecor = DECOR_WINDOWS | DECOR_PLANTS | DECOR_POSTERS;
+    t->mWindowView = VIEW_CITY;
+    posters(t, "ART SHOW", 0xe0e0d0, "OPEN MIC", 0x202020, "CRAFT BEER", 0x2a6aa0);
+    crowd_spot(t, "XXXgirl11", 1.25f, -1.6f, -80.f, 1.0f);
+    crowd_spot(t, "XXXman03", -1.25f, -0.9f, 75.f, 1.05f);
+    crowd_spot(t, "XXXGirlH1", -1.5f, 2.0f, 105.f, 0.95f);
+    crowd_spot(t, "XXXman04", 1.4f, 1.6f, -100.f, 1.0f);
+    crowd_spot(t, "XXXgirl04", 1.0f, 4.35f, 190.f, 1.1f);
+    crowd_spot(t, "XXXman15", -0.9f, 4.3f, 170.f, 0.92f);
+    crowd_spot(t, "XXXgirl13", 2.8f, 3.4f, -50.f, 1.0f);
+}
+
+static void theme_whiskeythieves(VenueTheme* t)
+{
+    t->mpName = "whiskeythieves";
+    t->mpSignText = "WHISKEY THIEVES";
+    t->mpSignSmall = "FINE SPIRITS & OUTLAWS";
+    t->mSignFace = KIT_FACE_SERIF_BOLD;
+    t->mSignColour = 0xffa028;
+    t->mSignBoard = 0x1a0e06;
+    t->mWallStyle = SURF_PANELS;
+    t->mWallA = 0x2a180c;
+    t->mWallB = 0x3a2414;
+    t->mWainscotStyle = SURF_PLANKS;
+    t->mWainscotA = 0x24140a;
+    t->mWainscotB = 0x120a04;
+    t->mFloorStyle = SURF_TILES;
+    t->mFloorA = 0x2c2824;
+    t->mFloorB = 0x4a4034;
+    t->mCeiling = 0x100a06;
+    t->mTrim = 0x1a0e06;
+    t->mLayout = LAYOUT_BAR_SIDE;
+    t->mBarFrontA = 0x24140a;
+    t->mBarFrontB = 0x3a2010;
+    t->mBarTop = 0x8a4a20;
+    t->mBarRail = 0xb87038;
+    t->mShelf = 0x24140a;
+    t->mBottleTints[0] = 0xc07020;
+    t->mBottleTints[1] = 0x8a4010;
+    t->mBottleTints[2] = 0xe0a040;
+    t->mBottleTints[3] = 0x5a2a08;
+    t->mStoolSeat = 0x5a2e14;
+    t->mStoolFrame = 0x1a1a1a;
+    t->mLampStyle = LAMP_LANTERN;
+    t->mLampShade = 0x8a4a20;
+    t->mLightColour = 0xffa040;
+    t->mDecor = DECOR_BARRELS | DECOR_POSTERS | DECOR_BOOTHS;
+    t->mWindowView = VIEW_NIGHT;
+    posters(t, "WANTED", 0xc8b088, "REWARD $500", 0xb8a078, "RYE & BOURBON", 0x3a2010);
+    crowd_spot(t, "XXXMaleH1", 1.2f, -1.8f, -75.f, 0.95f);
+    crowd_spot(t, "XXXgirl02", -1.3f, -1.5f, 75.f, 1.0f);
+    crowd_spot(t, "XXXman12", -1.45f, 1.2f, 100.f, 1.05f);
+    crowd_spot(t, "XXXgirl13", 1.3f, 0.9f, -100.f, 1.0f);
+    crowd_spot(t, "XXXman01", 0.9f, 4.3f, 195.f, 1.1f);
+    crowd_spot(t, "XXXGirlH2", -0.9f, 4.4f, 165.f, 0.9f);
+    crowd_spot(t, "XXXman02", -2.9f, 3.0f, 90.f, 1.0f);
+    crowd_spot(t, "XXXgirl01", -2.6f, -2.9f, 60.f, 1.04f);
+}
+
+typedef void (*VenueThemeFn)(VenueTheme* p_theme);
+
+// In the scene manager's venue order.
+static const VenueThemeFn sThemes[] = {
+    theme_redlounge, theme_bigtex, theme_omalleys, theme_thedugout, theme_theloft, theme_whiskeythieves,
+};
+
+// ---------------------------------------------------------------------------
+// Scenes
+
+#define BLOB_DIR KIT_DATA(KIT_DIR_SHADOWS)
+
+void kit_shadow_add_blob(ParserVar* p_kind, float radius)
+{
+    kit_scene_shadow(p_kind, BLOB_DIR, KIT_SHADOW_BLOB, true, radius, radius, radius, radius, F + 0.003f);
+}
+
+static ParserVar* venue_object(ParserVar* p_scene, const char* p_name, const std::string& dir, const char* p_shape,
+                               const char* const* p_flags, float x, float y, float z, float yaw)
+{
+    ParserVar* p_object = kit_scene_object(p_scene, p_name, x, y, z, 0.f, yaw, 0.f);
+    kit_scene_graphics(kit_scene_kind(p_object), dir.c_str(), p_shape, p_flags);
+    return p_object;
+}
+
+static void venue_add_stool(ParserVar* p_scene, const std::string& dir, const char* p_name, float x, float z, float yaw)
+{
+    ParserVar* p_object = venue_object(p_scene, p_name, dir, "stool.dts", nullptr, x, F, z, yaw);
+    kit_shadow_add_blob(kit_scene_kind(p_object), 0.3f);
+}
+
+static ParserVar* venue_scene(const VenueTheme* p_theme, int rules)
+{
+    static const char* const sFirst[] = { "DRAW_FIRST", nullptr };
+    static const char* const sMirrorOnly[] = { "REFLECTS_ONLY", nullptr };
+    static const char* const sMirrored[] = { "REFLECTS", nullptr };
+    static const char* const sGlow[] = { "ADDITIVE_BLENDING", "REFLECTS", "DRAW_LAST", nullptr };
+    static const char* const sPool[] = { "ADDITIVE_BLENDING", "DRAW_LAST", nullptr };
+    static const char* const sSign[] = { "FULL_LIGHT", "DRAW_LAST", nullptr };
+    std::string name = std::string(p_theme->mpName) + "_" + kit_rules_word(rules);
+    std::string dir = venue_data_dir(p_theme);
+    ParserVar* p_scene = kit_og_record("SCENE", name.c_str());
+    kit_og_string(p_scene, "Name", name.c_str());
+
+    venue_object(p_scene, "room", dir, "room.dts", sFirst, 0.f, 0.f, 0.f, 0.f);
+    venue_object(p_scene, "room_reflection", dir, "room_reflection.dts", sMirrorOnly, 0.f, 0.f, 0.f, 0.f);
+    kit_table_add_objects(p_scene, rules, false);
+    venue_object(p_scene, "bar", dir, "bar.dts", nullptr, 0.f, 0.f, 0.f, 0.f);
+    venue_object(p_scene, "decor", dir, "decor.dts", nullptr, 0.f, 0.f, 0.f, 0.f);
+
+    float stools[8][3];
+    int n = venue_stool_spots(p_theme, stools, 8);
+    for (int i = 0; i < n; i++) {
+        char stool[32];
+        snprintf(stool, sizeof stool, "bar_stool%d", i + 1);
+        venue_add_stool(p_scene, dir, stool, stools[i][0], stools[i][1], stools[i][2] + (float)(i * 37 % 50));
+    }
+    // Two high tables with their stools by the walls.
+    const float tables[2][2] = { { -2.7f, -1.0f }, { 2.8f, -3.4f } };
+    for (int i = 0; i < 2; i++) {
+        char table[32], stool[32];
+        snprintf(table, sizeof table, "high_table%d", i + 1);
+        ParserVar* p_table = venue_object(p_scene, table, dir, "bar_table.dts", nullptr, tables[i][0], F, tables[i][1], 0.f);
+        kit_shadow_add_blob(kit_scene_kind(p_table), 0.45f);
+        for (int k = 0; k < 2; k++) {
+            snprintf(stool, sizeof stool, "table_stool%d", i * 2 + k + 1);
+            float dz = k == 0 ? -0.55f : 0.55f;
+            venue_add_stool(p_scene, dir, stool, tables[i][0] + (i == 0 ? -0.25f : 0.25f), tables[i][1] + dz, (float)(k * 90));
+        }
+    }
+    // Lamps over the table, each with its glow and its pool of light.
+    float lamp_z[4];
+    int lamps = venue_lamp_spots(lamp_z, 4);
+    for (int i = 0; i < lamps; i++) {
+        char lamp[32], glow[32], pool[32];
+        snprintf(lamp, sizeof lamp, "lamp%d", i + 1);
+        snprintf(glow, sizeof glow, "lamp_glow%d", i + 1);
+        snprintf(pool, sizeof pool, "light_pool%d", i + 1);
+        venue_object(p_scene, lamp, dir, "lamp.dts", sMirrored, 0.f, VENUE_LAMP_Y, lamp_z[i], 0.f);
+        ParserVar* p_glow = venue_object(p_scene, glow, dir, "lamp_glow.dts", sGlow, 0.f, VENUE_LAMP_Y - 0.05f, lamp_z[i], 0.f);
+        // The glows share one shape, so its first object gives the shape's
+        // orientation for all of them.
+        if (i == 0) kit_scene_graphics_orient(kit_scene_kind(p_glow)->mpList, "LOOK_AT_CAMERA");
+        venue_object(p_scene, pool, dir, "light_pool.dts", sPool, 0.f, 0.004f, lamp_z[i], 0.f);
+    }
+    float sign_y = p_theme->mLayout == LAYOUT_BAR_FAR ? F + 1.55f : F + 1.75f;
+    venue_object(p_scene, "sign", dir, "sign.dts", sSign, 0.f, sign_y, VENUE_FAR_Z - 0.01f, 0.f);
+    for (int i = 0; i < p_theme->mCrowdCount; i++) {
+        const VenueCrowdSpot& spot = p_theme->mCrowd[i];
+        kit_crowd_add_member(p_scene, spot.mFigure, spot.mX, spot.mZ, spot.mYaw, spot.mSpeed);
+    }
+    return p_scene;
+}
+
+// The scene that the puck reflections see: a plain room and the table.
+static ParserVar* lowres_scene(int rules)
+{
+    static const char* const sFirst[] = { "DRAW_FIRST", nullptr };
+    std::string name = std::string("lowres_") + kit_rules_word(rules);
+    ParserVar* p_scene = kit_og_record("SCENE", name.c_str());
+    kit_og_string(p_scene, "Name", name.c_str());
+    ParserVar* p_room = kit_scene_object(p_scene, "room", 0.f, 0.f, 0.f, 0.f, 0.f, 0.f);
+    kit_scene_graphics(kit_scene_kind(p_room), KIT_DATA(KIT_DIR_VENUES "lowres/"), "room.dts", sFirst);
+    kit_table_add_objects(p_scene, rules, true);
+    return p_scene;
+}
+
+static bool write_blob_shadow(DatakitContext* p_ctx)
+{
+    KitImage img;
+    kit_image_init(&img, 32, 32, kit_rgb(0, 0.f));
+    for (int y = 0; y < 32; y++)
+        for (int x = 0; x < 32; x++) {
+            float dx = ((float)x + 0.5f) / 16.f - 1.f, dy = ((float)y + 0.5f) / 16.f - 1.f;
+            float d = dx * dx + dy * dy;
+            kit_image_set(&img, x, y, kit_rgb(0, d < 1.f ? 0.55f * (1.f - d) : 0.f));
+        }
+    return kit_image_write(p_ctx, KIT_DIR_SHADOWS KIT_SHADOW_BLOB, &img, true);
+}
+
+static bool datakit_venues(DatakitContext* p_ctx)
+{
+    bool b_ok = write_blob_shadow(p_ctx);
+    b_ok = venue_write_lowres_room(p_ctx) && b_ok;
+    kit_og_begin();
+    for (VenueThemeFn fn : sThemes) {
+        VenueTheme theme = VenueTheme();
+        fn(&theme);
+        b_ok = venue_write_pictures(p_ctx, &theme) && b_ok;
+        b_ok = venue_write_shapes(p_ctx, &theme) && b_ok;
+        for (int rules = 0; rules < KIT_NUM_RULES; rules++) {
+            std::string path = std::string(KIT_DIR_SCENES) + theme.mpName + "_" + kit_rules_word(rules) + ".og";
+            b_ok = kit_og_write_file(p_ctx, path.c_str(), venue_scene(&theme, rules)) && b_ok;
+        }
+    }
+    for (int rules = 0; rules < KIT_NUM_RULES; rules++) {
+        std::string path = std::string(KIT_DIR_SCENES) + "lowres_" + kit_rules_word(rules) + ".og";
+        b_ok = kit_og_write_file(p_ctx, path.c_str(), lowres_scene(rules)) && b_ok;
+    }
+    kit_og_end();
+    return b_ok;
+}
+
+DATAKIT_GENERATOR(venues, datakit_venues);
