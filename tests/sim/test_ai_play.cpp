@@ -18,6 +18,7 @@
 #include "sim/shot_simulator.h"
 #include "sim/sim_motion.h"
 #include "tests/sim/scoring_fixture.h"
+#include "tests/sim/shotsim_run.h"
 #include "tests/support/file_text.h"
 
 namespace {
@@ -116,25 +117,6 @@ TEST(AiPlay, OpponentsOfRisingSkillGainMoreOnAverage)
 // shotsim --ai
 
 namespace {
-
-struct ToolRun {
-    int mStatus;
-    std::string mOut;
-};
-
-ToolRun run_shotsim(const std::string& args)
-{
-    const std::string command = std::string(GAME_TOOLS_DIR) + "/shotsim " + args + " 2>stderr.txt";
-    ToolRun run = { -1, "" };
-    FILE* p_pipe = popen(command.c_str(), "r");
-    if (p_pipe == nullptr) return run;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof(buffer), p_pipe)) > 0) run.mOut.append(buffer, n);
-    const int status = pclose(p_pipe);
-    run.mStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
 
 std::vector<std::string> lines_of(const std::string& text)
 {

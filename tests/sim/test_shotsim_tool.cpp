@@ -10,33 +10,9 @@
 #include <string>
 #include <sys/wait.h>
 
+#include "tests/sim/shotsim_run.h"
 #include "tests/support/file_text.h"
 #include "tests/support/temp_dir.h"
-
-static const std::string sShotsim = std::string(GAME_TOOLS_DIR) + "/shotsim";
-
-struct ToolRun {
-    int mStatus;
-    std::string mOut;
-};
-
-static ToolRun run_shotsim(const std::string& args)
-{
-    const std::string command = sShotsim + " " + args + " 2>stderr.txt";
-    ToolRun run = { -1, "" };
-    FILE* p_pipe = popen(command.c_str(), "r");
-    if (p_pipe == nullptr) {
-        return run;
-    }
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof(buffer), p_pipe)) > 0) {
-        run.mOut.append(buffer, n);
-    }
-    const int status = pclose(p_pipe);
-    run.mStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
 
 static const char* const spBreakArgs =
     "--throw 0 -3 0 2.2 --throw 0.03 -3 0 2.21 --throw -0.03 -3 0.004 2.19 --throw 0.1 -3 -0.03 2.2 "

@@ -1,0 +1,31 @@
+// Runs the built shotsim tool with the given arguments in the current
+// folder: its standard output and exit status (-1 when it could not be run
+// or did not exit); its standard error goes to "stderr.txt".
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <sys/wait.h>
+
+struct ToolRun {
+    int mStatus;
+    std::string mOut;
+};
+
+inline ToolRun run_shotsim(const std::string& args)
+{
+    const std::string command = std::string(GAME_TOOLS_DIR) + "/shotsim " + args + " 2>stderr.txt";
+    ToolRun run = { -1, "" };
+    FILE* p_pipe = popen(command.c_str(), "r");
+    if (p_pipe == nullptr) {
+        return run;
+    }
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof(buffer), p_pipe)) > 0) {
+        run.mOut.append(buffer, n);
+    }
+    const int status = pclose(p_pipe);
+    run.mStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
