@@ -34,8 +34,7 @@ static bool cctalk_read_input_fn(void* p_context)
     return true;
 }
 
-// One input word under the read protocol; false when no card or it never settled.
-static bool cctalk_read_input(int word, uint32_t* p_value)
+bool cctalk_read_input(int word, uint32_t* p_value)
 {
     CctalkWordRead read = {word, 0};
     bool b_ok = false;

@@ -33,6 +33,8 @@ uint32_t cctalk_level(void);
 // never settled within CCTALK_READ_TRIES rounds or no card is mapped.
 typedef bool (*CctalkReadFn)(void* p_context);
 bool cctalk_read_consistent(CctalkReadFn p_read, void* p_context, bool* p_result);
+// One input word under the read protocol; false when no card or it never settled.
+bool cctalk_read_input(int word, uint32_t* p_value);
 
 // The write protocol: takes the host's card lock and raises the output begin
 // count; the end moves the end count to it and gives the lock back. False

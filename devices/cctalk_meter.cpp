@@ -70,36 +70,20 @@ void cctalk_meter_display(uint32_t selector)
     cctalk_write_end();
 }
 
-struct CctalkMeterRead {
-    int mWord;
-    uint32_t mValue;
-};
-
-static bool cctalk_meter_read_fn(void* p_context)
-{
-    CctalkMeterRead* p_read = (CctalkMeterRead*)p_context;
-    volatile uint32_t* p_word = cctalk_input_word(p_read->mWord);
-    if (p_word == nullptr) return false;
-    p_read->mValue = cctalk_peek(p_word);
-    return true;
-}
-
 uint32_t cctalk_meter_status(void)
 {
     if (!cctalk_is_mapped()) return 0;
     if (cctalk_level() <= 2) return METER_MISSING;
-    CctalkMeterRead read = {CCTALK_IN_METER_STATUS, 0};
-    bool b_ok = false;
+    uint32_t status = 0;
     // A card whose area never settles has stopped talking to its meter unit.
-    if (!cctalk_read_consistent(cctalk_meter_read_fn, &read, &b_ok) || !b_ok) return METER_DIED;
-    return read.mValue;
+    if (!cctalk_read_input(CCTALK_IN_METER_STATUS, &status)) return METER_DIED;
+    return status;
 }
 
 uint32_t cctalk_meter_serial(void)
 {
     if (!cctalk_is_mapped() || cctalk_level() <= 2) return 0;
-    CctalkMeterRead read = {CCTALK_IN_METER_SERIAL, 0};
-    bool b_ok = false;
-    if (!cctalk_read_consistent(cctalk_meter_read_fn, &read, &b_ok) || !b_ok) return 0;
-    return read.mValue;
+    uint32_t serial = 0;
+    if (!cctalk_read_input(CCTALK_IN_METER_SERIAL, &serial)) return 0;
+    return serial;
 }
