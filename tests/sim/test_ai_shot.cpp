@@ -79,6 +79,28 @@ bool same_bits(const Vec4& a, const Vec4& b)
            memcmp(&a.mZ, &b.mZ, sizeof(float)) == 0;
 }
 
+// A whole decision from the seed, then the seed set back and the board
+// analysed as the decision saw it: the start of a draw-for-draw replay.
+struct Decision {
+    Vec4 mStart;
+    Vec4 mVel;
+    uint32_t mSeedAfter;  // the seed once the decision was made
+    AI_BOARD mBoard;
+};
+
+Decision decide_then_rewind(int rules, const AI_PARAMS* p_params, const SIM_STATE& state, int team, uint32_t seed)
+{
+    Decision d;
+    math_set_seed(seed);
+    ai_generate_shot(rules, &d.mStart, &d.mVel, p_params, &state, team);
+    d.mSeedAfter = math_get_seed();
+    math_set_seed(seed);
+    ai_analyze_board(rules, &d.mBoard, &state, team);
+    return d;
+}
+
+const float kAllActions[4] = { 1, 1, 1, 1 };
+
 // The end of a replayed decision: the planned shot takes the opponent's
 // error and is launched; the decision must have thrown exactly that.
 ::testing::AssertionResult thrown_as(int rules, AI_SHOT* p_shot, const AI_PARAMS* p_params, const SIM_STATE& state,
@@ -629,20 +651,14 @@ TEST_F(AiShot, TheFirstOpponentAlwaysPlaces)
     add_resting(&state, TEAM_LEFT, 0.1f, 2.9f, 2, 2);
     add_held(&state, TEAM_RIGHT);
     for (uint32_t seed = 1; seed < 40; seed++) {
-        math_set_seed(seed);
-        Vec4 start, vel;
-        ai_generate_shot(RULES_BEGINNER, &start, &vel, &tarvik, &state, TEAM_RIGHT);
-        const uint32_t after = math_get_seed();
+        const Decision d = decide_then_rewind(RULES_BEGINNER, &tarvik, state, TEAM_RIGHT, seed);
         // Replay: the pick, the place shot, the error, the launch.
-        math_set_seed(seed);
-        AI_BOARD board;
-        ai_analyze_board(RULES_BEGINNER, &board, &state, TEAM_RIGHT);
-        const float ones[4] = { 1, 1, 1, 1 };
-        ASSERT_EQ(ai_pick_action(&tarvik, &board, ones), AI_ACTION_PLACE);
+        const AI_BOARD& board = d.mBoard;
+        ASSERT_EQ(ai_pick_action(&tarvik, &board, kAllActions), AI_ACTION_PLACE);
         AI_SHOT shot;
         ai_generate_place_shot(RULES_BEGINNER, 0, &shot, &tarvik, &board, &state.Table, 0);
-        EXPECT_TRUE(thrown_as(RULES_BEGINNER, &shot, &tarvik, state, start, vel));
-        EXPECT_EQ(after, math_get_seed());
+        EXPECT_TRUE(thrown_as(RULES_BEGINNER, &shot, &tarvik, state, d.mStart, d.mVel));
+        EXPECT_EQ(d.mSeedAfter, math_get_seed());
     }
 }
 
@@ -654,18 +670,13 @@ TEST_F(AiShot, AZoneShotOnLuckyThirteenAimsAtThePointsNeeded)
     SIM_STATE state = empty_state(RULES_LUCKY13);
     add_held(&state, TEAM_LEFT);
     for (uint32_t seed = 100; seed < 120; seed++) {
-        math_set_seed(seed);
-        Vec4 start, vel;
-        ai_generate_shot(RULES_LUCKY13, &start, &vel, &p, &state, TEAM_LEFT);
-        math_set_seed(seed);
-        AI_BOARD board;
-        ai_analyze_board(RULES_LUCKY13, &board, &state, TEAM_LEFT);
-        const float ones[4] = { 1, 1, 1, 1 };
-        ASSERT_EQ(ai_pick_action(&p, &board, ones), AI_ACTION_ZONE);
+        const Decision d = decide_then_rewind(RULES_LUCKY13, &p, state, TEAM_LEFT, seed);
+        const AI_BOARD& board = d.mBoard;
+        ASSERT_EQ(ai_pick_action(&p, &board, kAllActions), AI_ACTION_ZONE);
         AI_SHOT shot;
         ai_generate_zone_shot(RULES_LUCKY13, 9, &shot, &p, &board, &state.Table, 0);
         ASSERT_TRUE(ai_test_shot(RULES_LUCKY13, &shot, p.mTestClearanceSkill, &state, TEAM_LEFT, nullptr));
-        EXPECT_TRUE(thrown_as(RULES_LUCKY13, &shot, &p, state, start, vel));
+        EXPECT_TRUE(thrown_as(RULES_LUCKY13, &shot, &p, state, d.mStart, d.mVel));
     }
 }
 
@@ -678,31 +689,22 @@ TEST_F(AiShot, ABlockedPlanTriesEveryStartThenFallsBackToPlacing)
     AI_PARAMS p = params_with_weights(0, 1, 0, 0, 0.0f);
     p.mPicks = 1;
     for (uint32_t seed = 7; seed < 17; seed++) {
-        math_set_seed(seed);
-        Vec4 start, vel;
-        ai_generate_shot(RULES_BEGINNER, &start, &vel, &p, &state, TEAM_LEFT);
-        math_set_seed(seed);
-        AI_BOARD board;
-        ai_analyze_board(RULES_BEGINNER, &board, &state, TEAM_LEFT);
-        const float ones[4] = { 1, 1, 1, 1 };
-        ASSERT_EQ(ai_pick_action(&p, &board, ones), AI_ACTION_ZONE);
+        const Decision d = decide_then_rewind(RULES_BEGINNER, &p, state, TEAM_LEFT, seed);
+        const AI_BOARD& board = d.mBoard;
+        ASSERT_EQ(ai_pick_action(&p, &board, kAllActions), AI_ACTION_ZONE);
         AI_SHOT shot;
         for (int jj = 0; jj < p.mTriesPerAction; jj++) {
             ai_generate_zone_shot(RULES_BEGINNER, 0, &shot, &p, &board, &state.Table, ai_start_type_for_try(jj));
             ASSERT_FALSE(ai_test_shot(RULES_BEGINNER, &shot, 0.0f, &state, TEAM_LEFT, nullptr)) << jj;
         }
         ai_generate_place_shot(RULES_BEGINNER, 0, &shot, &p, &board, &state.Table, 0);
-        EXPECT_TRUE(thrown_as(RULES_BEGINNER, &shot, &p, state, start, vel));
+        EXPECT_TRUE(thrown_as(RULES_BEGINNER, &shot, &p, state, d.mStart, d.mVel));
     }
     // With a second pick the failed zone is not picked again: no action is
     // left, so the second pick draws nothing and gives a placing shot.
     p.mPicks = 2;
-    math_set_seed(7);
-    Vec4 start, vel;
-    ai_generate_shot(RULES_BEGINNER, &start, &vel, &p, &state, TEAM_LEFT);
-    math_set_seed(7);
-    AI_BOARD board;
-    ai_analyze_board(RULES_BEGINNER, &board, &state, TEAM_LEFT);
+    const Decision d = decide_then_rewind(RULES_BEGINNER, &p, state, TEAM_LEFT, 7);
+    const AI_BOARD& board = d.mBoard;
     float m[4] = { 1, 1, 1, 1 };
     ASSERT_EQ(ai_pick_action(&p, &board, m), AI_ACTION_ZONE);
     AI_SHOT shot;
@@ -714,7 +716,7 @@ TEST_F(AiShot, ABlockedPlanTriesEveryStartThenFallsBackToPlacing)
     ASSERT_EQ(ai_pick_action(&p, &board, m), AI_ACTION_PLACE);
     ASSERT_EQ(math_get_seed(), before_second_pick);
     ai_generate_place_shot(RULES_BEGINNER, 0, &shot, &p, &board, &state.Table, 0);
-    EXPECT_TRUE(thrown_as(RULES_BEGINNER, &shot, &p, state, start, vel));
+    EXPECT_TRUE(thrown_as(RULES_BEGINNER, &shot, &p, state, d.mStart, d.mVel));
 }
 
 TEST_F(AiShot, PlannersDrawTheirNumbersInOrder)
@@ -775,18 +777,13 @@ TEST_F(AiShot, AnAttackThatReachesItsPuckIsThrown)
     add_held(&state, TEAM_LEFT);
     const AI_PARAMS p = params_with_weights(0, 0, 1, 0, 1.0f);
     for (uint32_t seed = 50; seed < 60; seed++) {
-        math_set_seed(seed);
-        Vec4 start, vel;
-        ai_generate_shot(RULES_BEGINNER, &start, &vel, &p, &state, TEAM_LEFT);
-        math_set_seed(seed);
-        AI_BOARD board;
-        ai_analyze_board(RULES_BEGINNER, &board, &state, TEAM_LEFT);
-        const float ones[4] = { 1, 1, 1, 1 };
-        ASSERT_EQ(ai_pick_action(&p, &board, ones), AI_ACTION_ATTACK);
+        const Decision d = decide_then_rewind(RULES_BEGINNER, &p, state, TEAM_LEFT, seed);
+        const AI_BOARD& board = d.mBoard;
+        ASSERT_EQ(ai_pick_action(&p, &board, kAllActions), AI_ACTION_ATTACK);
         AI_SHOT shot;
         ai_generate_attack_shot(RULES_BEGINNER, 0, &shot, &p, &board, &state.Table, 0);
         ASSERT_TRUE(ai_test_shot(RULES_BEGINNER, &shot, 1.0f, &state, TEAM_LEFT, &board.mpAttackTarget->Pose.mPos));
-        EXPECT_TRUE(thrown_as(RULES_BEGINNER, &shot, &p, state, start, vel));
+        EXPECT_TRUE(thrown_as(RULES_BEGINNER, &shot, &p, state, d.mStart, d.mVel));
     }
 }
 
