@@ -161,13 +161,9 @@ BENCHMARK(BM_SimBreakToRest)->Unit(benchmark::kMicrosecond)->Repetitions(5)->Rep
 // "data" is the build's generated data (for the point maps) and which holds
 // "var/shots/temp" for the saves.
 
-struct RoundFolder : BenchGameFolder {
-    RoundFolder() : BenchGameFolder("/tmp/bench_simXXXXXX") {}
-};
-
 void BM_SimRoundOfEight(benchmark::State& bench)
 {
-    RoundFolder folder;
+    BenchGameFolder folder("/tmp/bench_simXXXXXX");
     const float throws[8][3] = {
         { 0.0f, 0.0f, 2.2f },     { 0.03f, 0.0f, 2.21f },  { -0.03f, 0.004f, 2.19f }, { 0.1f, -0.03f, 2.2f },
         { 0.0f, 0.0f, 2.3f },     { -0.1f, 0.02f, 2.18f }, { 0.02f, 0.0f, 2.25f },   { 0.0f, 0.0f, 2.23f },
