@@ -5,6 +5,7 @@
 #include "game/game_flow_pending.h"
 
 #include "foundation/lib_timer.h"
+#include "game/common_mode.h"
 #include "game/mode.h"
 #include "game/scene_manager.h"
 #include "graphics/graphics_test_shape.h"
@@ -21,15 +22,15 @@ static void attract_screen_draw(void)
 {
     if (gpScene == nullptr) graphics_test_shape_draw((float)master_timer_elapsed_usec(&sAttractStopwatch) / 1000000.0f);
 }
-static SubmodeDef sAttractScreen = {attract_screen_init, nullptr, attract_screen_draw, nullptr, nullptr, attract_screen_exit, 0, "", 0, ""};
+static void attract_screen_draw_2d(void) { common_mode_draw_credits(0); }
+static SubmodeDef sAttractScreen = {attract_screen_init, nullptr, attract_screen_draw, nullptr, attract_screen_draw_2d, attract_screen_exit, 0, "", 0, ""};
 static SubmodeEntry sAttractRows[] = {{&sAttractScreen, FADE_BLACK, -1.0f}};
 ModeDef attract_mode_def = {nullptr, nullptr, sAttractRows, 1};
 ModeDef main_menu_mode_def = {nullptr, nullptr, sAttractRows, 1};
 void attract_startup(void) {}
+bool attract_is_running(void) { return mode_get_current() == &attract_mode_def; }
 
 void game_load_shot_records(void) {}
 void game_load_high_scores(void) {}
 void team_player_info_clear(void) {}
 void game_set_start_teams(void) {}
-bool common_mode_can_start(void) { return false; }
-void common_mode_read_shot_shape_params(const char* file_name) { (void)file_name; }

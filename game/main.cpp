@@ -19,6 +19,7 @@
 #include "foundation/qnode.h"
 #include "foundation/resource_lock.h"
 #include "foundation/timezone.h"
+#include "game/common_mode.h"
 #include "game/fade.h"
 #include "game/game_flow_pending.h"
 #include "game/game_sounds.h"
