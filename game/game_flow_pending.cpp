@@ -29,8 +29,3 @@ ModeDef attract_mode_def = {nullptr, nullptr, sAttractRows, 1};
 ModeDef main_menu_mode_def = {nullptr, nullptr, sAttractRows, 1};
 void attract_startup(void) {}
 bool attract_is_running(void) { return mode_get_current() == &attract_mode_def; }
-
-void game_load_shot_records(void) {}
-void game_load_high_scores(void) {}
-void team_player_info_clear(void) {}
-void game_set_start_teams(void) {}

@@ -12,9 +12,3 @@ extern ModeDef attract_mode_def;
 extern ModeDef main_menu_mode_def;
 void attract_startup(void);
 bool attract_is_running(void);
-
-// Shared game state and mode services.
-void game_load_shot_records(void);
-void game_load_high_scores(void);
-void team_player_info_clear(void);
-void game_set_start_teams(void);

@@ -23,7 +23,8 @@ struct SCENE;
 #define PUCK_VISUAL_CUBE_MAP_DIR     "data/models/pucks/"
 #define PUCK_VISUAL_CUBE_MAP_FACE    "chrome_64.png"
 #define PUCK_VISUAL_CHROME_MATERIAL  "silver.png"
-#define PUCK_VISUAL_TOP_MATERIAL     "puck_blue.png"
+// The cap material (the same material whose texture a team colour replaces).
+#define PUCK_VISUAL_TOP_MATERIAL     "blue_puck.png"
 // The texture that a team's colour and decal replace on a puck.
 #define PUCK_VISUAL_TEAM_TEXTURE     "blue_puck.png"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "foundation/debug.h"
-#include "game/game_mode_pending.h"
+#include "game/game_state.h"
 #include "sim/team.h"
 
 // Bumper: the band between the two lines where any bounced puck scores 1.

@@ -1,0 +1,11 @@
+// Placeholder until the magnetic card reader module lands and replaces this
+// file: no card is ever swiped.
+#include "devices/card_reader.h"
+
+bool cc_card_get(CcCardStruct* p_card)
+{
+    (void)p_card;
+    return false;
+}
+
+void cc_card_clear(void) {}

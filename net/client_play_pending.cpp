@@ -1,0 +1,58 @@
+// Placeholder until the game client lands and replaces this file: the
+// cabinet is never in a remote match, nothing is received and nothing is
+// sent.
+#include "net/client_play_pending.h"
+
+bool client_manager_opponent_gone(CLIENT_MANAGER* p_manager) { (void)p_manager; return false; }
+bool client_manager_in_match(CLIENT_MANAGER* p_manager) { (void)p_manager; return false; }
+bool client_manager_is_connected(CLIENT_MANAGER* p_manager) { (void)p_manager; return false; }
+bool client_manager_player_connected(CLIENT_MANAGER* p_manager) { (void)p_manager; return false; }
+int32_t client_manager_player_team(CLIENT_MANAGER* p_manager) { (void)p_manager; return 0; }
+
+void client_manager_reset_motion(CLIENT_MANAGER* p_manager) { (void)p_manager; }
+void client_manager_store_puck_pos(CLIENT_MANAGER* p_manager, const Vec4* p_pos)
+{
+    (void)p_manager;
+    (void)p_pos;
+}
+void client_manager_flush_puck_motion(CLIENT_MANAGER* p_manager) { (void)p_manager; }
+int32_t client_manager_take_motion_pos(CLIENT_MANAGER* p_manager, bool b_take, Vec4* p_pos)
+{
+    (void)p_manager;
+    (void)b_take;
+    (void)p_pos;
+    return 0;
+}
+
+bool client_manager_get_received_shot(CLIENT_MANAGER* p_manager, Vec4 p_shot[2])
+{
+    (void)p_manager;
+    (void)p_shot;
+    return false;
+}
+void client_manager_clear_received_shot(CLIENT_MANAGER* p_manager) { (void)p_manager; }
+void client_send_shot(CLIENT_MANAGER* p_manager, const Vec4 p_shot[2])
+{
+    (void)p_manager;
+    (void)p_shot;
+}
+
+void client_change_puck_color_decal(CLIENT_MANAGER* p_manager, int32_t team, int32_t color, int32_t decal)
+{
+    (void)p_manager;
+    (void)team;
+    (void)color;
+    (void)decal;
+}
+void client_manager_set_team_color(CLIENT_MANAGER* p_manager, int32_t team, int32_t color, int32_t decal)
+{
+    (void)p_manager;
+    (void)team;
+    (void)color;
+    (void)decal;
+}
+void client_manager_update_player_data(CLIENT_MANAGER* p_manager, const PLAYER_DATA* p_player)
+{
+    (void)p_manager;
+    (void)p_player;
+}
