@@ -8,4 +8,5 @@ void acct_add_money(float amount) { (void)amount; }
 void acct_event_test_mode(void) {}
 void acct_event_service_credit(void) {}
 void acct_event_game_start(void) {}
+void acct_event_game_end(void) {}
 void event_log_write(char letter) { (void)letter; }

@@ -1,0 +1,9 @@
+// LAN-link calls of the modes: the game-state number the link announces.
+#pragma once
+
+#include <cstdint>
+
+// Every mode passes its own number on entry and 0 on exit.
+void net_set_state_id(int32_t number);
+// The number announced now.
+int32_t net_get_state_id(void);
