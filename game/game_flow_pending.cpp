@@ -6,6 +6,8 @@
 
 #include "foundation/lib_timer.h"
 #include "game/common_mode.h"
+#include "game/main.h"
+#include "game/main_menu_pending.h"
 #include "game/mode.h"
 #include "game/scene_manager.h"
 #include "graphics/graphics_test_shape.h"
@@ -14,6 +16,7 @@ static uint64_t sAttractStopwatch = 0;
 static void attract_screen_init(void)
 {
     master_timer_start(&sAttractStopwatch);
+    g_game_in_progress = 0;
     scenemgr_choose_venue();
     scenemgr_load_scene(0, scenemgr_get_venue());
 }
@@ -26,6 +29,6 @@ static void attract_screen_draw_2d(void) { common_mode_draw_credits(0); }
 static SubmodeDef sAttractScreen = {attract_screen_init, nullptr, attract_screen_draw, nullptr, attract_screen_draw_2d, attract_screen_exit, 0, "", 0, ""};
 static SubmodeEntry sAttractRows[] = {{&sAttractScreen, FADE_BLACK, -1.0f}};
 ModeDef attract_mode_def = {nullptr, nullptr, sAttractRows, 1};
-ModeDef main_menu_mode_def = {nullptr, nullptr, sAttractRows, 1};
+ModeDef main_menu_mode_def = {main_menu_placeholder_enter, nullptr, sAttractRows, 1};
 void attract_startup(void) {}
 bool attract_is_running(void) { return mode_get_current() == &attract_mode_def; }

@@ -117,9 +117,11 @@ void game_save_recent_shot(const SHOT_SIMULATOR* p_sim, const int32_t colors[2],
     if (p_sim == NULL) {
         return;
     }
-    int number = sim_state_num_pucks(&p_sim->mInitialState);
-    if (number > MAX_NUM_PUCKS - 1) {
-        number = MAX_NUM_PUCKS - 1;
+    // The initial state holds the thrown puck too: the file is numbered by
+    // the pucks before it (0-7), so each of the eight throws keeps its own.
+    int number = sim_state_num_pucks(&p_sim->mInitialState) - 1;
+    if (number < 0) {
+        number = 0;
     }
     char path[64];
     snprintf(path, sizeof path, GAME_RECENT_SHOT_FORMAT, number);

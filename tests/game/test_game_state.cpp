@@ -496,13 +496,13 @@ TEST(GameShotFiles, RecentShotIsNumberedByThePucksBeforeIt)
     mkdir("var/shots/recent", 0755);
     SHOT_SIMULATOR sim;
     shot_simulator_init(RULES_LUCKY13, &sim);
-    sim.mInitialState.mNumPucks = 3;
+    sim.mInitialState.mNumPucks = 3;  // two before it and the thrown one
     const int32_t colors[2] = {GREEN, BLUE};
     const int32_t decals[2] = {DECAL_1, DECAL_0};
     game_save_recent_shot(&sim, colors, decals);
-    EXPECT_TRUE(file_exists("var/shots/recent/shot3.og"));
+    EXPECT_TRUE(file_exists("var/shots/recent/shot2.og"));
     SHOT shot;
-    ASSERT_TRUE(shot_simulator_load_shot(&shot, "var/shots/recent/shot3.og"));
+    ASSERT_TRUE(shot_simulator_load_shot(&shot, "var/shots/recent/shot2.og"));
     EXPECT_EQ(shot.LeftColor, GREEN);
     EXPECT_EQ(shot.SimState.mNumPucks, 3);
 }

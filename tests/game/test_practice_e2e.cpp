@@ -1,0 +1,258 @@
+// End to end: a whole practice game in the real game binary under the test
+// display, played through the I/O board's FIFO with tools/boardplay: coins,
+// SELECT, eight thrown pucks; then the shot files, the table's high-score
+// list, the game-over screen and the return to attract (a second game
+// starts).
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "game/game_records.h"
+#include "records/high_score.h"
+
+namespace {
+
+bool exists(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+long long mtime_nsec(const std::string& path)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return -1;
+    return (long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
+}
+
+std::string read_file(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string run_output(const std::string& command)
+{
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return out;
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    pclose(pipe);
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+    return out;
+}
+
+void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// True when the high-score module writes its lists (the placeholder keeps
+// them in memory only).
+bool high_score_lists_are_saved(void)
+{
+    HIGH_SCORE_LIST list;
+    high_score_list_clear(&list);
+    const char* p_path = "probe_list.og";
+    bool b_saved = high_score_list_save(&list, p_path) && exists(p_path);
+    unlink(p_path);
+    return b_saved;
+}
+
+// Gold pixels of the words GAME and OVER (x 170..480, y 150..225 of the
+// 640 by 480 window, y down) in a raw RGB capture of the window.
+int game_over_gold_pixels(const std::string& rgb)
+{
+    if (rgb.size() != 640u * 480u * 3u) return -1;
+    int count = 0;
+    for (int y = 150; y < 225; y++) {
+        for (int x = 170; x < 480; x++) {
+            const unsigned char* p = (const unsigned char*)&rgb[((size_t)y * 640 + x) * 3];
+            if (p[0] > 190 && p[1] > 150 && p[2] < 110 && p[0] > p[2] + 100) count++;
+        }
+    }
+    return count;
+}
+
+// Mean absolute difference of each byte from the picture's mean: 0 for a
+// blank picture.
+double picture_spread(const std::string& bytes)
+{
+    if (bytes.empty()) return 0.0;
+    double mean = 0.0;
+    for (unsigned char c : bytes) mean += c;
+    mean /= (double)bytes.size();
+    double spread = 0.0;
+    for (unsigned char c : bytes) spread += c > mean ? c - mean : mean - c;
+    return spread / (double)bytes.size();
+}
+
+}  // namespace
+
+class PracticeGameEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+        mGame = std::string(GAME_DIR) + "/game";
+        mBoardplay = std::string(GAME_TOOLS_DIR) + "/boardplay";
+        if (!exists(mGame) || !exists(mBoardplay)) GTEST_SKIP() << "game or boardplay not built";
+        if (!exists(std::string(GAME_DIR) + "/data/UI/game_over/game.txt")) GTEST_SKIP() << "no game data";
+        if (system("command -v xdotool >/dev/null 2>&1 && command -v import >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "xdotool or ImageMagick's import missing";
+    }
+    void TearDown() override
+    {
+        if (mPid > 0) {
+            kill(mPid, SIGKILL);
+            int status = 0;
+            waitpid(mPid, &status, 0);
+        }
+    }
+    void start_game()
+    {
+        std::string data = std::string(GAME_DIR) + "/data";
+        ASSERT_EQ(symlink(data.c_str(), "data"), 0);
+        ASSERT_EQ(system("mkdir -p dev/usb && mkfifo dev/usb/oxaio0"), 0);
+        mPid = fork();
+        if (mPid == 0) {
+            setenv("GAME_SYSROOT", mTemp.path().c_str(), 1);
+            setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+            unsetenv("GAME_CABINET");
+            if (freopen("stdout.txt", "w", stdout) == nullptr) _exit(126);
+            execl(mGame.c_str(), "game", (char*)nullptr);
+            _exit(127);
+        }
+        ASSERT_GT(mPid, 0);
+    }
+    bool game_running()
+    {
+        int status = 0;
+        if (waitpid(mPid, &status, WNOHANG) == mPid) {
+            mPid = -1;
+            return false;
+        }
+        return true;
+    }
+    bool board(const std::string& script)
+    {
+        std::string command = "GAME_SYSROOT=" + mTemp.path() + " " + mBoardplay + " --wait 30 -c '" + script + "' 2>&1";
+        return system(command.c_str()) == 0;
+    }
+    // Waits until the file exists and is newer than `after` (nanoseconds).
+    bool wait_for_file(const std::string& path, long long after, int ms)
+    {
+        for (int waited = 0; waited < ms; waited += 100) {
+            if (mtime_nsec(path) > after) return true;
+            if (!game_running()) return false;
+            sleep_ms(100);
+        }
+        return mtime_nsec(path) > after;
+    }
+    // One puck: a firm flick, the shot run fast with SELECT held; tried
+    // again while the puck is still in the hand.
+    bool throw_puck(int shot, long long after)
+    {
+        std::string file = "var/shots/temp/shot" + std::to_string(shot) + ".og";
+        for (int attempt = 0; attempt < 6; attempt++) {
+            if (!board("throw 2000 400; wait 300; press SELECT; hold 2500; release SELECT"))
+                return false;
+            if (wait_for_file(file, after, 9000)) return true;
+        }
+        return false;
+    }
+    std::string capture_window(const std::string& window)
+    {
+        std::string raw = "window.rgb";
+        unlink(raw.c_str());
+        run_output("import -window " + window + " -depth 8 rgb:" + raw + " 2>/dev/null");
+        return read_file(raw);
+    }
+
+    TempDirScope mTemp{ "practice-e2e" };
+    std::string mGame, mBoardplay;
+    pid_t mPid = -1;
+};
+
+TEST_F(PracticeGameEndToEnd, CoinsSelectEightPucksGameOverAndBackToAttract)
+{
+    start_game();
+    std::string window;
+    for (int i = 0; i < 300 && window.empty(); i++) {
+        window = run_output("xdotool search --pid " + std::to_string(mPid) + " 2>/dev/null | head -1");
+        if (window.empty()) sleep_ms(100);
+        ASSERT_TRUE(game_running()) << "the game ended early";
+    }
+    ASSERT_FALSE(window.empty()) << "no game window appeared";
+
+    // Three coins of $0.25 pay the $0.75 start; SELECT starts the game, which
+    // goes straight to practice on the Lucky 13 table.
+    ASSERT_TRUE(board("wait 1500; coin; coin; coin; wait 500; tap SELECT"));
+    sleep_ms(2500);
+
+    long long before = -1;
+    for (int shot = 1; shot <= 8; shot++) {
+        SCOPED_TRACE("shot " + std::to_string(shot));
+        ASSERT_TRUE(throw_puck(shot, before)) << "puck " << shot << " was not thrown or did not come to rest";
+        before = -1;
+        if (shot < 8) sleep_ms(3500);  // the after-shot views, then the next puck in the hand
+    }
+    for (int shot = 1; shot <= 8; shot++)
+        EXPECT_TRUE(exists("var/shots/temp/shot" + std::to_string(shot) + ".og")) << shot;
+    for (int shot = 0; shot < 8; shot++)
+        EXPECT_TRUE(wait_for_file("var/shots/recent/shot" + std::to_string(shot) + ".og", -1, 2000)) << shot;
+    EXPECT_FALSE(exists("var/shots/temp/shot9.og")) << "a practice game throws exactly eight pucks";
+
+    // The results replay the last shot, then the game-over screen shows.
+    int best_gold = 0;
+    bool b_game_over_seen = false, b_left_game_over = false;
+    double root_spread = 0.0;
+    for (int frame = 0; frame < 150 && !b_left_game_over; frame++) {
+        ASSERT_TRUE(game_running()) << "the game ended";
+        int gold = game_over_gold_pixels(capture_window(window));
+        best_gold = std::max(best_gold, gold);
+        if (gold > 3000) {
+            if (!b_game_over_seen) {
+                run_output("import -window root -depth 8 rgb:root.rgb 2>/dev/null; import -window root gameover.png 2>/dev/null");
+                root_spread = picture_spread(read_file("root.rgb"));
+            }
+            b_game_over_seen = true;
+        } else if (b_game_over_seen) {
+            b_left_game_over = true;
+        }
+        sleep_ms(200);
+    }
+    ASSERT_TRUE(b_game_over_seen) << "no game-over screen (most gold pixels " << best_gold << ")";
+    EXPECT_GT(root_spread, 5.0) << "the screenshot of the game-over screen is blank";
+    EXPECT_TRUE(b_left_game_over) << "the game-over screen did not end";
+
+    if (high_score_lists_are_saved()) {
+        std::string list = read_file("var/hs/lucky13.og");
+        EXPECT_NE(list.find("HighScore"), std::string::npos) << "the Lucky 13 list holds no entry";
+        EXPECT_NE(list.find("NumScores"), std::string::npos);
+    } else {
+        printf("note: the high-score lists are not saved yet (placeholder module); var/hs/lucky13.og not checked\n");
+    }
+
+    // Back in attract a new game starts: coins, SELECT and a throw write the
+    // first shot file again.
+    sleep_ms(1500);
+    long long first_shot = mtime_nsec("var/shots/temp/shot1.og");
+    ASSERT_TRUE(board("coin; coin; coin; wait 500; tap SELECT"));
+    sleep_ms(2500);
+    EXPECT_TRUE(throw_puck(1, first_shot)) << "no new game started after the game-over screen";
+    EXPECT_TRUE(game_running());
+}
