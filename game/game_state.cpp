@@ -75,3 +75,10 @@ GameVisuals* game_visuals_current(void)
 {
     return spCurrentVisuals;
 }
+
+void game_visuals_forget(GameVisuals* p_visuals)
+{
+    if (spCurrentVisuals == p_visuals) {
+        spCurrentVisuals = NULL;
+    }
+}

@@ -92,6 +92,8 @@ void game_set_start_teams(void);
 void game_visuals_reset(GameVisuals* p_visuals);
 // The visuals of the play screen (the last reset), or null.
 GameVisuals* game_visuals_current(void);
+// The record stops being the play screen's (its owner goes away).
+void game_visuals_forget(GameVisuals* p_visuals);
 
 // Puts the next puck in the hand for the team.
 void game_setup_shot(int rules, PuckHandler* p_handler, ROUND* p_round, int team);

@@ -261,6 +261,7 @@ protected:
     }
     void TearDown() override
     {
+        game_visuals_forget(&mVisuals);
         g_play_type = mSavedPlayType;
         trackball_stop();
         timer_set_time_source(nullptr);

@@ -58,6 +58,7 @@ protected:
     }
     void TearDown() override
     {
+        game_visuals_forget(&mVisuals);
         if (!mbStarted) return;
         pucks_detach(mVisuals.mPucks, GAME_NUM_VISUAL_PUCKS);
         scenemgr_unload_scene();
