@@ -100,7 +100,9 @@ TEST_F(PuckSceneTest, PucksLiveInBothScenesRackedThenOnTheTable)
         EXPECT_TRUE(p_puck->mpHighRes->mpGraphicsObject->mbHasCubeMap) << ii;
         EXPECT_EQ(p_puck->mpHighRes->mpGraphicsObject->mCubeMapSize, PUCK_VISUAL_CUBE_MAP_SIZE);
         EXPECT_FALSE(p_puck->mpHighRes->mbVisible) << "hidden until the first update";
-        if (gpSceneLowres != nullptr) EXPECT_NE(p_puck->mpLowRes, nullptr) << ii;
+        if (gpSceneLowres != nullptr) {
+            EXPECT_NE(p_puck->mpLowRes, nullptr) << ii;
+        }
     }
 
     // In the rack: drawn late and small, the twin hidden.
@@ -110,7 +112,9 @@ TEST_F(PuckSceneTest, PucksLiveInBothScenesRackedThenOnTheTable)
         EXPECT_TRUE(p_puck->mpHighRes->mbVisible) << ii;
         EXPECT_TRUE(p_puck->mpHighRes->mpGraphicsObject->mbOverlay) << ii;
         EXPECT_FLOAT_EQ(p_puck->mpHighRes->mpGraphicsObject->mScale.mX, PUCK_VISUAL_RACK_SCALE);
-        if (p_puck->mpLowRes != nullptr) EXPECT_FALSE(p_puck->mpLowRes->mbVisible) << ii;
+        if (p_puck->mpLowRes != nullptr) {
+            EXPECT_FALSE(p_puck->mpLowRes->mbVisible) << ii;
+        }
     }
 
     // Two pucks thrown: one resting on the table, one in the channel.
@@ -134,7 +138,9 @@ TEST_F(PuckSceneTest, PucksLiveInBothScenesRackedThenOnTheTable)
     EXPECT_FLOAT_EQ(p_on_table->mpGraphicsObject->mScale.mX, 1.0f);
     EXPECT_FLOAT_EQ(p_on_table->mWorldMatrix.mPos.mZ, 2.0f);
     EXPECT_FALSE(p_on_table->mbNoReflection);
-    if (mVisuals.mPucks[0].mpLowRes != nullptr) EXPECT_TRUE(mVisuals.mPucks[0].mpLowRes->mbVisible);
+    if (mVisuals.mPucks[0].mpLowRes != nullptr) {
+        EXPECT_TRUE(mVisuals.mPucks[0].mpLowRes->mbVisible);
+    }
     const GameObject* p_in_channel = mVisuals.mPucks[1].mpHighRes;
     EXPECT_TRUE(p_in_channel->mbNoReflection) << "no longer mirrored";
     EXPECT_FLOAT_EQ(p_in_channel->mShadowHeight, PUCK_VISUAL_CHANNEL_SHADOW);
