@@ -12,6 +12,8 @@
 #include "game/hud.h"
 #include "game/ui_element.h"
 #include "graphics/fonts.h"
+#include "graphics/tex2d.h"
+#include "graphics/tex2d.h"
 #include "operator/nonvol.h"
 #include "platform/engine/engine_core.h"
 #include "platform/engine/res_manager.h"
@@ -51,6 +53,9 @@ protected:
         mSaved = g_nonvol;
         ASSERT_EQ(graphics_core_startup(), 1);
         res_set_mod_paths("data");
+        // As at start-up: the picture cache starts empty after the engine,
+        // so no slot keeps a texture of an earlier engine run.
+        tex2D_startup();
         ASSERT_EQ(system("mkdir -p data/fonts data/UI/in_game_overlay"), 0);
         ASSERT_TRUE(font_fixture_write_test_font());
         for (FontDef& def : mDefs) def = font_fixture_test_def();
@@ -72,6 +77,7 @@ protected:
         fonts_unload();
         fonts_set_defs(nullptr, 0);
         graphics_core_shutdown();
+        tex2D_startup();  // the cached pictures went with the engine
         g_nonvol = mSaved;
     }
     // Which prompt the frame drew: the left edge of its 16 by 8 quad.
