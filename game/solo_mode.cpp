@@ -157,7 +157,10 @@ void solo_enter(void)
     net_set_state_id(SOLO_STATE_ID);
     announcer_enable();
     math_set_seed((uint32_t)timer_get_msec());
-    if (solo_is_tournament()) g_practice_table_type = (int32_t)*nonvol_comp_word(&g_nonvol, NONVOL_COMP_TABLE);
+    if (solo_is_tournament()) {
+        const uint32_t* p_table = nonvol_comp_word(&g_nonvol, NONVOL_COMP_TABLE);
+        if (p_table != nullptr) g_practice_table_type = (int32_t)*p_table;
+    }
     if (g_practice_table_type < RULES_LUCKY13 || g_practice_table_type >= RULES_MAX) {
         debug_logf("solo_enter: table type %d is no rule set; Lucky 13 is played\n", (int)g_practice_table_type);
         g_practice_table_type = RULES_LUCKY13;
@@ -207,6 +210,7 @@ void solo_exit(void)
     message_ticker_uninit(&gSoloMode.mVisuals.mTicker);
     // The visual pucks let go of their objects before the scene that owns them goes.
     pucks_detach(gSoloMode.mVisuals.mPucks, SOLO_NUM_PUCKS);
+    game_visuals_forget(&gSoloMode.mVisuals);
     scenemgr_unload_scene();
     metrics_request_reset();
     net_set_state_id(0);

@@ -13,7 +13,6 @@
 #include "game/ui_element.h"
 #include "graphics/fonts.h"
 #include "graphics/tex2d.h"
-#include "graphics/tex2d.h"
 #include "operator/nonvol.h"
 #include "platform/engine/engine_core.h"
 #include "platform/engine/res_manager.h"
