@@ -42,29 +42,29 @@ struct WavSpec {
     int64_t mRiffSizeDelta = 0;                 // added to the RIFF size word
 };
 
-inline std::vector<uint8_t> wav_bytes(const WavSpec& spec)
+inline std::vector<uint8_t> wav_bytes(const WavSpec& layout)
 {
     std::vector<uint8_t> body;
     put_tag(&body, "WAVE");
     put_tag(&body, "fmt ");
-    put32(&body, spec.mFormatLength);
+    put32(&body, layout.mFormatLength);
     std::vector<uint8_t> fmt;
-    put16(&fmt, spec.mFormat);
-    put16(&fmt, spec.mChannels);
-    put32(&fmt, spec.mRate);
-    put32(&fmt, spec.mRate * spec.mChannels * (spec.mBits / 8));
-    put16(&fmt, spec.mChannels * (spec.mBits / 8));
-    put16(&fmt, spec.mBits);
-    fmt.resize(spec.mFormatLength, 0);
+    put16(&fmt, layout.mFormat);
+    put16(&fmt, layout.mChannels);
+    put32(&fmt, layout.mRate);
+    put32(&fmt, layout.mRate * layout.mChannels * (layout.mBits / 8));
+    put16(&fmt, layout.mChannels * (layout.mBits / 8));
+    put16(&fmt, layout.mBits);
+    fmt.resize(layout.mFormatLength, 0);
     body.insert(body.end(), fmt.begin(), fmt.end());
-    body.insert(body.end(), spec.mBetween.begin(), spec.mBetween.end());
+    body.insert(body.end(), layout.mBetween.begin(), layout.mBetween.end());
     put_tag(&body, "data");
-    put32(&body, (uint32_t)((int64_t)spec.mData.size() + spec.mDataLengthDelta));
-    body.insert(body.end(), spec.mData.begin(), spec.mData.end());
-    body.insert(body.end(), spec.mAfter.begin(), spec.mAfter.end());
+    put32(&body, (uint32_t)((int64_t)layout.mData.size() + layout.mDataLengthDelta));
+    body.insert(body.end(), layout.mData.begin(), layout.mData.end());
+    body.insert(body.end(), layout.mAfter.begin(), layout.mAfter.end());
     std::vector<uint8_t> file;
     put_tag(&file, "RIFF");
-    put32(&file, (uint32_t)((int64_t)body.size() + spec.mRiffSizeDelta));
+    put32(&file, (uint32_t)((int64_t)body.size() + layout.mRiffSizeDelta));
     file.insert(file.end(), body.begin(), body.end());
     return file;
 }
@@ -99,9 +99,9 @@ inline std::vector<uint8_t> read_bytes(const std::string& path)
 // A 16-bit mono effect file of the given samples.
 inline bool write_mono16(const std::string& path, const std::vector<int16_t>& samples)
 {
-    WavSpec spec;
-    spec.mData = samples16(samples);
-    return write_bytes(path, wav_bytes(spec));
+    WavSpec layout;
+    layout.mData = samples16(samples);
+    return write_bytes(path, wav_bytes(layout));
 }
 
 inline std::vector<int16_t> constant(int count, int16_t value) { return std::vector<int16_t>(count, value); }

@@ -107,11 +107,11 @@ TEST_F(SoundMusicTest, FormatsItCannotPlayAreRefused)
     };
     for (const Case& c : {Case{"stereo", 2, 16}, Case{"8-bit", 1, 8}}) {
         SCOPED_TRACE(c.mpName);
-        WavSpec spec;
-        spec.mChannels = c.mChannels;
-        spec.mBits = c.mBits;
-        spec.mData = std::vector<uint8_t>(4000, 0x40);
-        ASSERT_TRUE(write_bytes("odd.wav", wav_bytes(spec)));
+        WavSpec layout;
+        layout.mChannels = c.mChannels;
+        layout.mBits = c.mBits;
+        layout.mData = std::vector<uint8_t>(4000, 0x40);
+        ASSERT_TRUE(write_bytes("odd.wav", wav_bytes(layout)));
         TraceCapture trace;
         music_play("odd.wav", 1.0f, 1);
         EXPECT_FALSE(music_is_playing());
@@ -124,12 +124,12 @@ TEST_F(SoundMusicTest, FormatsItCannotPlayAreRefused)
 TEST_F(SoundMusicTest, ChunkAfterTheDataIsNeverPlayed)
 {
     std::vector<int16_t> samples = track(3000, 0);
-    WavSpec spec;
-    spec.mData = samples16(samples);
-    put_tag(&spec.mAfter, "LIST");
-    put32(&spec.mAfter, 400);
-    spec.mAfter.resize(spec.mAfter.size() + 400, 0x7f);   // loud noise if played
-    ASSERT_TRUE(write_bytes("tagged.wav", wav_bytes(spec)));
+    WavSpec layout;
+    layout.mData = samples16(samples);
+    put_tag(&layout.mAfter, "LIST");
+    put32(&layout.mAfter, 400);
+    layout.mAfter.resize(layout.mAfter.size() + 400, 0x7f);   // loud noise if played
+    ASSERT_TRUE(write_bytes("tagged.wav", wav_bytes(layout)));
     music_play("tagged.wav", 1.0f, 1);
     std::vector<int16_t> out = stream(4 * 3000);
     for (size_t ii = 0; ii < out.size(); ii++) ASSERT_EQ(out[ii], samples[ii % 3000]) << ii;

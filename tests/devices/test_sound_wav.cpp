@@ -50,10 +50,10 @@ const HeaderCase sHeaderCases[] = {
 
 std::vector<uint8_t> make_case(const HeaderCase& c)
 {
-    WavSpec spec;
-    spec.mData = samples16({1, 2, 3, 4});
-    if (c.mpSpec != nullptr) c.mpSpec(&spec);
-    std::vector<uint8_t> bytes = wav_bytes(spec);
+    WavSpec layout;
+    layout.mData = samples16({1, 2, 3, 4});
+    if (c.mpSpec != nullptr) c.mpSpec(&layout);
+    std::vector<uint8_t> bytes = wav_bytes(layout);
     if (c.mpBytes != nullptr) c.mpBytes(&bytes);
     return bytes;
 }
@@ -96,9 +96,9 @@ TEST(SoundWavHeader, EveryCutOfAGoodFileIsRefused)
     // Cutting the file anywhere (and keeping the RIFF size consistent so the
     // later checks are reached) must be refused without reading past the end.
     TempDirScope dir("sound-wav");
-    WavSpec spec;
-    spec.mData = samples16({10, 20, 30, 40});
-    std::vector<uint8_t> good = wav_bytes(spec);
+    WavSpec layout;
+    layout.mData = samples16({10, 20, 30, 40});
+    std::vector<uint8_t> good = wav_bytes(layout);
     for (size_t length = 0; length < good.size(); length++) {
         SCOPED_TRACE(length);
         std::vector<uint8_t> cut(good.begin(), good.begin() + length);
@@ -117,10 +117,10 @@ TEST(SoundWavHeader, EveryCutOfAGoodFileIsRefused)
 TEST(SoundWavHeader, DataFoundByItsTagAfterAnotherChunk)
 {
     TempDirScope dir("sound-wav");
-    WavSpec spec;
-    spec.mData = samples16({7, 8});
-    spec.mBetween = {'f', 'a', 'c', 't', 4, 0, 0, 0, 9, 9, 9, 9};
-    ASSERT_TRUE(write_bytes("t.wav", wav_bytes(spec)));
+    WavSpec layout;
+    layout.mData = samples16({7, 8});
+    layout.mBetween = {'f', 'a', 'c', 't', 4, 0, 0, 0, 9, 9, 9, 9};
+    ASSERT_TRUE(write_bytes("t.wav", wav_bytes(layout)));
     WavInfo info = {};
     ASSERT_TRUE(wav_read_header("t.wav", &info));
     EXPECT_EQ(info.mDataOffset, 12u + 8 + 16 + 12 + 8);
@@ -141,11 +141,11 @@ TEST(SoundWavLoad, SixteenBitMonoUnchanged)
 TEST(SoundWavLoad, StereoEightBitPlaysItsLeftChannelRecentred)
 {
     TempDirScope dir("sound-wav");
-    WavSpec spec;
-    spec.mChannels = 2;
-    spec.mBits = 8;
-    spec.mData = {128, 0, 255, 10, 0, 200};   // left 128, 255, 0
-    ASSERT_TRUE(write_bytes("s.wav", wav_bytes(spec)));
+    WavSpec layout;
+    layout.mChannels = 2;
+    layout.mBits = 8;
+    layout.mData = {128, 0, 255, 10, 0, 200};   // left 128, 255, 0
+    ASSERT_TRUE(write_bytes("s.wav", wav_bytes(layout)));
     WavInfo info = {};
     int16_t* p_samples = wav_load("s.wav", &info, nullptr, 0);
     ASSERT_NE(p_samples, nullptr);
@@ -157,10 +157,10 @@ TEST(SoundWavLoad, StereoEightBitPlaysItsLeftChannelRecentred)
 TEST(SoundWavLoad, StereoSixteenBitTakesTheFirstChannel)
 {
     TempDirScope dir("sound-wav");
-    WavSpec spec;
-    spec.mChannels = 2;
-    spec.mData = samples16({100, -5, 200, -6});
-    ASSERT_TRUE(write_bytes("s.wav", wav_bytes(spec)));
+    WavSpec layout;
+    layout.mChannels = 2;
+    layout.mData = samples16({100, -5, 200, -6});
+    ASSERT_TRUE(write_bytes("s.wav", wav_bytes(layout)));
     WavInfo info = {};
     int16_t buffer[4] = {};
     ASSERT_EQ(wav_load("s.wav", &info, buffer, sizeof buffer), buffer);
@@ -184,9 +184,9 @@ TEST(SoundWavLoad, GivenBufferTooSmallIsRefused)
 TEST(SoundWavLoad, OddDataLengthDropsTheHalfSample)
 {
     TempDirScope dir("sound-wav");
-    WavSpec spec;
-    spec.mData = {1, 0, 2, 0, 3};
-    ASSERT_TRUE(write_bytes("o.wav", wav_bytes(spec)));
+    WavSpec layout;
+    layout.mData = {1, 0, 2, 0, 3};
+    ASSERT_TRUE(write_bytes("o.wav", wav_bytes(layout)));
     WavInfo info = {};
     int16_t* p_samples = wav_load("o.wav", &info, nullptr, 0);
     ASSERT_NE(p_samples, nullptr);

@@ -368,21 +368,21 @@ static SynthBuffer sound_whawhawha(uint32_t)
 static SynthVoiceSpec sound_crowd_spec(double seconds, const SynthVowel& a, const SynthVowel& b, const SynthVowel& c,
                                        double p0, double p1, double p2, double middle)
 {
-    SynthVoiceSpec spec = {};
-    spec.mSeconds = seconds;
-    spec.mPitch[0] = p0;
-    spec.mPitch[1] = p1;
-    spec.mPitch[2] = p2;
-    spec.mVowel[0] = a;
-    spec.mVowel[1] = b;
-    spec.mVowel[2] = c;
-    spec.mMiddle = middle;
-    spec.mVibratoHz = 5.0;
-    spec.mVibratoDepth = 0.015;
-    spec.mBreath = 0.25;
-    spec.mAttack = 0.12;
-    spec.mRelease = seconds * 0.5;
-    return spec;
+    SynthVoiceSpec voice_def = {};
+    voice_def.mSeconds = seconds;
+    voice_def.mPitch[0] = p0;
+    voice_def.mPitch[1] = p1;
+    voice_def.mPitch[2] = p2;
+    voice_def.mVowel[0] = a;
+    voice_def.mVowel[1] = b;
+    voice_def.mVowel[2] = c;
+    voice_def.mMiddle = middle;
+    voice_def.mVibratoHz = 5.0;
+    voice_def.mVibratoDepth = 0.015;
+    voice_def.mBreath = 0.25;
+    voice_def.mAttack = 0.12;
+    voice_def.mRelease = seconds * 0.5;
+    return voice_def;
 }
 
 static SynthBuffer sound_crowd_finish(SynthBuffer out, double seconds)
@@ -395,42 +395,42 @@ static SynthBuffer sound_crowd_finish(SynthBuffer out, double seconds)
 static SynthBuffer sound_aaah(uint32_t variant)
 {
     // A disappointed "aaah", falling.
-    SynthVoiceSpec spec = sound_crowd_spec(variant ? 1.4 : 1.7, SYNTH_VOWEL_AH, SYNTH_VOWEL_AH, SYNTH_VOWEL_OH,
+    SynthVoiceSpec voice_def = sound_crowd_spec(variant ? 1.4 : 1.7, SYNTH_VOWEL_AH, SYNTH_VOWEL_AH, SYNTH_VOWEL_OH,
                                            variant ? 170.0 : 150.0, 140.0, 105.0, 0.35);
-    return sound_crowd_finish(synth_crowd(spec, 22, 0.2, 100 + variant), spec.mSeconds + 0.2);
+    return sound_crowd_finish(synth_crowd(voice_def, 22, 0.2, 100 + variant), voice_def.mSeconds + 0.2);
 }
 
 static SynthBuffer sound_oh(uint32_t variant)
 {
-    SynthVoiceSpec spec = sound_crowd_spec(variant ? 1.0 : 0.8, SYNTH_VOWEL_OH, SYNTH_VOWEL_OH, SYNTH_VOWEL_OO,
+    SynthVoiceSpec voice_def = sound_crowd_spec(variant ? 1.0 : 0.8, SYNTH_VOWEL_OH, SYNTH_VOWEL_OH, SYNTH_VOWEL_OO,
                                            variant ? 190.0 : 160.0, variant ? 175.0 : 150.0, 120.0, 0.3);
-    spec.mAttack = 0.05;
-    return sound_crowd_finish(synth_crowd(spec, 20, 0.12, 150 + variant), spec.mSeconds + 0.12);
+    voice_def.mAttack = 0.05;
+    return sound_crowd_finish(synth_crowd(voice_def, 20, 0.12, 150 + variant), voice_def.mSeconds + 0.12);
 }
 
 static SynthBuffer sound_oooh(uint32_t)
 {
     // An impressed "oooh", rising then falling.
-    SynthVoiceSpec spec = sound_crowd_spec(1.5, SYNTH_VOWEL_OO, SYNTH_VOWEL_OO, SYNTH_VOWEL_OO, 140.0, 210.0, 150.0, 0.45);
-    return sound_crowd_finish(synth_crowd(spec, 22, 0.15, 170), 1.65);
+    SynthVoiceSpec voice_def = sound_crowd_spec(1.5, SYNTH_VOWEL_OO, SYNTH_VOWEL_OO, SYNTH_VOWEL_OO, 140.0, 210.0, 150.0, 0.45);
+    return sound_crowd_finish(synth_crowd(voice_def, 22, 0.15, 170), 1.65);
 }
 
 static SynthBuffer sound_wow(uint32_t variant)
 {
     // "Wow": oo, open to ah, close back to oo.
-    SynthVoiceSpec spec = sound_crowd_spec(variant ? 1.1 : 0.9, SYNTH_VOWEL_OO, SYNTH_VOWEL_AH, SYNTH_VOWEL_OO,
+    SynthVoiceSpec voice_def = sound_crowd_spec(variant ? 1.1 : 0.9, SYNTH_VOWEL_OO, SYNTH_VOWEL_AH, SYNTH_VOWEL_OO,
                                            variant ? 150.0 : 130.0, variant ? 240.0 : 200.0, 140.0, 0.4);
-    spec.mAttack = 0.04;
-    return sound_crowd_finish(synth_crowd(spec, 22, 0.12, 300 + variant), spec.mSeconds + 0.12);
+    voice_def.mAttack = 0.04;
+    return sound_crowd_finish(synth_crowd(voice_def, 22, 0.12, 300 + variant), voice_def.mSeconds + 0.12);
 }
 
 static SynthBuffer sound_yell(uint32_t)
 {
     // A cheer: "yeah!" rising, loud and breathy, with whistles on top.
-    SynthVoiceSpec spec = sound_crowd_spec(1.4, SYNTH_VOWEL_EE, SYNTH_VOWEL_EH, SYNTH_VOWEL_AH, 180.0, 260.0, 230.0, 0.25);
-    spec.mBreath = 0.4;
-    spec.mAttack = 0.03;
-    SynthBuffer out = synth_crowd(spec, 28, 0.15, 320);
+    SynthVoiceSpec voice_def = sound_crowd_spec(1.4, SYNTH_VOWEL_EE, SYNTH_VOWEL_EH, SYNTH_VOWEL_AH, 180.0, 260.0, 230.0, 0.25);
+    voice_def.mBreath = 0.4;
+    voice_def.mAttack = 0.03;
+    SynthBuffer out = synth_crowd(voice_def, 28, 0.15, 320);
     SynthBuffer whistle = sound_render(0.9, [&](double t, size_t) {
         double hz = 2200.0 + 600.0 * sin(PI * t / 0.9);
         return (float)(sin(2 * PI * hz * t) * synth_env_ar(t, 0.9, 0.05, 0.3));
@@ -450,21 +450,21 @@ static SynthBuffer sound_crowd_loop(uint32_t)
     synth_noise_seed(&noise, 8);
     const SynthVowel* vowels[] = {&SYNTH_VOWEL_AH, &SYNTH_VOWEL_OH, &SYNTH_VOWEL_EH, &SYNTH_VOWEL_OO, &SYNTH_VOWEL_EE};
     for (int ss = 0; ss < 140; ss++) {
-        SynthVoiceSpec spec = {};
-        spec.mSeconds = 0.12 + 0.25 * synth_noise_unit(&noise);
+        SynthVoiceSpec voice_def = {};
+        voice_def.mSeconds = 0.12 + 0.25 * synth_noise_unit(&noise);
         double pitch = (ss % 3 == 2 ? 210.0 : 115.0) * (0.85 + 0.3 * synth_noise_unit(&noise));
-        spec.mPitch[0] = pitch;
-        spec.mPitch[1] = pitch * (0.95 + 0.15 * synth_noise_unit(&noise));
-        spec.mPitch[2] = pitch * 0.9;
-        for (int vv = 0; vv < 3; vv++) spec.mVowel[vv] = *vowels[(int)(synth_noise_unit(&noise) * 4.99f)];
-        spec.mMiddle = 0.5;
-        spec.mVibratoHz = 4.0;
-        spec.mVibratoDepth = 0.01;
-        spec.mBreath = 0.35;
-        spec.mAttack = 0.03;
-        spec.mRelease = 0.06;
-        spec.mSeed = 800u + (uint32_t)ss;
-        SynthBuffer syllable = synth_voice(spec);
+        voice_def.mPitch[0] = pitch;
+        voice_def.mPitch[1] = pitch * (0.95 + 0.15 * synth_noise_unit(&noise));
+        voice_def.mPitch[2] = pitch * 0.9;
+        for (int vv = 0; vv < 3; vv++) voice_def.mVowel[vv] = *vowels[(int)(synth_noise_unit(&noise) * 4.99f)];
+        voice_def.mMiddle = 0.5;
+        voice_def.mVibratoHz = 4.0;
+        voice_def.mVibratoDepth = 0.01;
+        voice_def.mBreath = 0.35;
+        voice_def.mAttack = 0.03;
+        voice_def.mRelease = 0.06;
+        voice_def.mSeed = 800u + (uint32_t)ss;
+        SynthBuffer syllable = synth_voice(voice_def);
         synth_mix(&out, (size_t)(synth_noise_unit(&noise) * out.size()), syllable,
                   0.3f + 0.4f * synth_noise_unit(&noise), true);
     }

@@ -260,67 +260,67 @@ static double synth_blend3(const double* p_points, double middle, double u)
     return p_points[1] + (p_points[2] - p_points[1]) * ((u - middle) / (1.0 - middle));
 }
 
-SynthBuffer synth_voice(const SynthVoiceSpec& spec)
+SynthBuffer synth_voice(const SynthVoiceSpec& voice_def)
 {
-    SynthBuffer out(synth_samples(spec.mSeconds), 0.0f);
+    SynthBuffer out(synth_samples(voice_def.mSeconds), 0.0f);
     SynthNoise noise;
-    synth_noise_seed(&noise, spec.mSeed);
+    synth_noise_seed(&noise, voice_def.mSeed);
     SynthBiquad formants[3];
     const double gains[3] = {1.0, 0.55, 0.25};
     const double qs[3] = {6.0, 9.0, 12.0};
-    double middle = spec.mMiddle > 0.05 && spec.mMiddle < 0.95 ? spec.mMiddle : 0.5;
+    double middle = voice_def.mMiddle > 0.05 && voice_def.mMiddle < 0.95 ? voice_def.mMiddle : 0.5;
     double phase = 0.0;
     double vibrato_phase = synth_noise_unit(&noise);
     SynthOnePole breath_filter;
     synth_onepole_init(&breath_filter, 3000.0);
     for (size_t ii = 0; ii < out.size(); ii++) {
         double t = (double)ii / SYNTH_RATE;
-        double u = t / spec.mSeconds;
+        double u = t / voice_def.mSeconds;
         if (ii % 32 == 0) {
             for (int ff = 0; ff < 3; ff++) {
-                double points[3] = {ff == 0 ? spec.mVowel[0].mF1 : ff == 1 ? spec.mVowel[0].mF2 : spec.mVowel[0].mF3,
-                                    ff == 0 ? spec.mVowel[1].mF1 : ff == 1 ? spec.mVowel[1].mF2 : spec.mVowel[1].mF3,
-                                    ff == 0 ? spec.mVowel[2].mF1 : ff == 1 ? spec.mVowel[2].mF2 : spec.mVowel[2].mF3};
+                double points[3] = {ff == 0 ? voice_def.mVowel[0].mF1 : ff == 1 ? voice_def.mVowel[0].mF2 : voice_def.mVowel[0].mF3,
+                                    ff == 0 ? voice_def.mVowel[1].mF1 : ff == 1 ? voice_def.mVowel[1].mF2 : voice_def.mVowel[1].mF3,
+                                    ff == 0 ? voice_def.mVowel[2].mF1 : ff == 1 ? voice_def.mVowel[2].mF2 : voice_def.mVowel[2].mF3};
                 double hz = synth_blend3(points, middle, u);
                 if (ii == 0) synth_biquad_bandpass(&formants[ff], hz, qs[ff]);
                 else synth_biquad_retune_bandpass(&formants[ff], hz, qs[ff]);
             }
         }
-        double pitch = synth_blend3(spec.mPitch, middle, u);
-        vibrato_phase += spec.mVibratoHz / SYNTH_RATE;
-        pitch *= 1.0 + spec.mVibratoDepth * sin(2.0 * SYNTH_PI * vibrato_phase);
+        double pitch = synth_blend3(voice_def.mPitch, middle, u);
+        vibrato_phase += voice_def.mVibratoHz / SYNTH_RATE;
+        pitch *= 1.0 + voice_def.mVibratoDepth * sin(2.0 * SYNTH_PI * vibrato_phase);
         pitch *= 1.0 + 0.004 * synth_noise(&noise);   // jitter
         double dt = pitch / SYNTH_RATE;
         phase += dt;
-        float source = (float)((1.0 - spec.mBreath) * synth_saw(phase, dt)) +
-                       (float)(spec.mBreath * 1.5) * synth_lowpass(&breath_filter, synth_noise(&noise));
+        float source = (float)((1.0 - voice_def.mBreath) * synth_saw(phase, dt)) +
+                       (float)(voice_def.mBreath * 1.5) * synth_lowpass(&breath_filter, synth_noise(&noise));
         float value = 0.0f;
         for (int ff = 0; ff < 3; ff++) value += (float)gains[ff] * synth_biquad_run(&formants[ff], source);
-        out[ii] = value * synth_env_ar(t, spec.mSeconds, spec.mAttack, spec.mRelease);
+        out[ii] = value * synth_env_ar(t, voice_def.mSeconds, voice_def.mAttack, voice_def.mRelease);
     }
     return out;
 }
 
-SynthBuffer synth_crowd(const SynthVoiceSpec& spec, int voices, double spread_seconds, uint32_t seed)
+SynthBuffer synth_crowd(const SynthVoiceSpec& voice_def, int voices, double spread_seconds, uint32_t seed)
 {
     SynthNoise noise;
     synth_noise_seed(&noise, seed);
-    SynthBuffer out(synth_samples(spec.mSeconds + spread_seconds), 0.0f);
+    SynthBuffer out(synth_samples(voice_def.mSeconds + spread_seconds), 0.0f);
     for (int vv = 0; vv < voices; vv++) {
-        SynthVoiceSpec one = spec;
+        SynthVoiceSpec one = voice_def;
         // Men about an octave below women; each voice its own pitch.
         double register_scale = (vv % 3 == 2) ? 1.9 : 1.0;
         double spread = 0.8 + 0.45 * synth_noise_unit(&noise);
-        for (int pp = 0; pp < 3; pp++) one.mPitch[pp] = spec.mPitch[pp] * register_scale * spread;
+        for (int pp = 0; pp < 3; pp++) one.mPitch[pp] = voice_def.mPitch[pp] * register_scale * spread;
         for (int pp = 0; pp < 3; pp++) {
             double shift = register_scale > 1.0 ? 1.12 : 1.0;   // shorter vocal tracts
             one.mVowel[pp].mF1 *= shift;
             one.mVowel[pp].mF2 *= shift;
             one.mVowel[pp].mF3 *= shift;
         }
-        one.mSeconds = spec.mSeconds * (0.7 + 0.3 * synth_noise_unit(&noise));
-        one.mVibratoHz = spec.mVibratoHz * (0.7 + 0.6 * synth_noise_unit(&noise));
-        one.mMiddle = fmin(0.8, fmax(0.2, spec.mMiddle + 0.15 * synth_noise(&noise)));
+        one.mSeconds = voice_def.mSeconds * (0.7 + 0.3 * synth_noise_unit(&noise));
+        one.mVibratoHz = voice_def.mVibratoHz * (0.7 + 0.6 * synth_noise_unit(&noise));
+        one.mMiddle = fmin(0.8, fmax(0.2, voice_def.mMiddle + 0.15 * synth_noise(&noise)));
         one.mSeed = seed * 131u + (uint32_t)vv;
         SynthBuffer voice = synth_voice(one);
         size_t start = synth_samples(spread_seconds * synth_noise_unit(&noise));

@@ -107,8 +107,8 @@ struct SynthVoiceSpec {
     double mRelease;
     uint32_t mSeed;
 };
-SynthBuffer synth_voice(const SynthVoiceSpec& spec);
+SynthBuffer synth_voice(const SynthVoiceSpec& voice_def);
 
-// A crowd: `voices` voices around the spec, with spread pitches (men and
+// A crowd: `voices` voices around the voice_def, with spread pitches (men and
 // women), start times within `spread_seconds`, lengths and vibrato.
-SynthBuffer synth_crowd(const SynthVoiceSpec& spec, int voices, double spread_seconds, uint32_t seed);
+SynthBuffer synth_crowd(const SynthVoiceSpec& voice_def, int voices, double spread_seconds, uint32_t seed);
