@@ -1,5 +1,5 @@
 // Absolute cabinet paths ("/game/data/misc.dat/res", "/dev/usb/oxaio0",
-// "/var/etc/rc.inet1.conf", "/proc/net/route") are always looked up through
+// "/var/etc/...", "/proc/net/route") are always looked up through
 // game_sysroot_path, which puts the environment variable GAME_SYSROOT in
 // front when it is set. Relative paths are returned unchanged.
 #pragma once
