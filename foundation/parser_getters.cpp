@@ -6,10 +6,6 @@
 #include "foundation/lib_string.h"
 #include "foundation/parser_internal.h"
 
-// Deepest member level the recursive walks descend to; a reader never builds
-// deeper trees, so the bound only guards trees a program put together.
-enum { PARSER_WALK_DEPTH_MAX = 256 };
-
 // Steps 1 and 2 of every getter: an alias is marked and left for its target,
 // which is marked too. Asserts the kind; null when it is no LIST.
 static ParserVar* getter_target(ParserVar* p_var, bool b_init_text)

@@ -23,9 +23,11 @@ void parser_if_result_set(int32_t depth, int32_t result);
 
 // A variable stops pointing to its file record (freed when orphaned and unused).
 void parser_file_info_release(ParserFileInfo* p_file_info);
-// The scope that owns a visible variable (a top-level one, or a member of an
-// open block), or null.
-ParserScopeInfo* parser_scope_of_visible(ParserVar* p_var);
+// Deepest member level the recursive walks descend to, and longest alias
+// chain followed; a reader never builds deeper trees, so the bound only
+// guards trees a program put together.
+enum { PARSER_WALK_DEPTH_MAX = 256 };
+
 // Whether scope p_a lies inside scope p_b (is pushed after it).
 bool parser_scope_is_inner(const ParserScopeInfo* p_a, const ParserScopeInfo* p_b);
 

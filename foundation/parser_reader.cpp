@@ -280,24 +280,6 @@ void parser_file_info_release(ParserFileInfo* p_file_info)
     if (p_file_info->mRefCount <= 0 && p_file_info->mbOrphaned) MEM_FREE(p_file_info);
 }
 
-ParserScopeInfo* parser_scope_of_visible(ParserVar* p_var)
-{
-    for (int32_t guard = 0; p_var != nullptr && guard <= PARSER_LIST_DEPTH_MAX + 1; guard++) {
-        if (p_var->mpScopeInfo != nullptr) return p_var->mpScopeInfo;
-        ParserVar* p_holder = nullptr;
-        for (ParserVar* p_block = spOpenLists; p_block != nullptr && p_holder == nullptr; p_block = p_block->mpParent) {
-            for (ParserVar* p_member = p_block->mpList; p_member != nullptr; p_member = p_member->mpNext) {
-                if (p_member == p_var) {
-                    p_holder = p_block;
-                    break;
-                }
-            }
-        }
-        p_var = p_holder;
-    }
-    return nullptr;
-}
-
 bool parser_scope_is_inner(const ParserScopeInfo* p_a, const ParserScopeInfo* p_b)
 {
     if (p_a == nullptr || p_b == nullptr || p_a == p_b) return false;
@@ -463,6 +445,7 @@ static int32_t parse_declaration(ParserType* p_type, ParserToken* p_tokens, int3
     } else if (p_scope != nullptr) {
         parser_var_list_push(&p_scope->mpVars, p_var);
         p_var->mpScopeInfo = p_scope;
+        p_var->mpOwnerScope = p_scope;
         p_scope->mVarsCreated++;
     } else {
         // Nothing could own it: read past its value and drop it.

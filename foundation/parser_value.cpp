@@ -263,9 +263,17 @@ int32_t parser_parse_path(ParserVar* p_var, ParserToken* p_tokens, int32_t num_t
 
 // LIST: a block of members, or "=" and the name of the variable to alias.
 
+// The variable that really holds an alias's members: an alias whose target
+// was made equal to another variable after it reads through both.
+static ParserVar* list_holder(ParserVar* p_var)
+{
+    for (int32_t step = 0; p_var->mpAlias != nullptr && step < PARSER_WALK_DEPTH_MAX; step++) p_var = p_var->mpAlias;
+    return p_var;
+}
+
 static int32_t parse_list_block(ParserVar* p_var, ParserToken* p_tokens, int32_t num_tokens, int32_t open)
 {
-    ParserVar* p_target = parser_var_resolve(p_var);
+    ParserVar* p_target = list_holder(p_var);
     parser_depth_change(1);
     if (parser_list_is_open(p_target)) {
         parser_syntax_error(&p_tokens[open], "LIST block opened inside itself");
@@ -299,7 +307,7 @@ static int32_t parse_list_alias(ParserVar* p_var, ParserToken* p_tokens, int32_t
         p_target = parser_var_resolve(p_target);
         if (p_target == p_var || parser_alias_would_loop(p_var, p_target)) {
             parser_syntax_error(&p_tokens[i], "LIST made equal to itself");
-        } else if (parser_scope_is_inner(parser_scope_of_visible(p_target), parser_scope_of_visible(p_var))) {
+        } else if (parser_scope_is_inner(p_target->mpOwnerScope, p_var->mpOwnerScope)) {
             // The target goes with its scope, before this variable.
             parser_syntax_error(&p_tokens[i], "LIST made equal to a variable of an inner scope");
         } else if (parser_list_is_open(p_var)) {

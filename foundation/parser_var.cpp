@@ -234,6 +234,9 @@ void parser_var_add_member(ParserVar* p_list_var, ParserVar* p_member)
     ASSERT(p_member != NULL);
     if (p_list_var == nullptr || p_member == nullptr) return;
     ASSERT(p_list_var->mpType->mType == PARSER_TYPE_LIST);
+    // A member lives as long as the list that holds it, whichever scope is
+    // being read when it is made.
+    if (p_member->mpOwnerScope == nullptr) p_member->mpOwnerScope = p_list_var->mpOwnerScope;
     if (p_list_var != parser_open_lists()) {
         parser_var_list_append(&p_list_var->mpList, p_member);
         return;

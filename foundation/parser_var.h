@@ -31,6 +31,8 @@ struct ParserVar {
     ParserVar* mpPrev;
     ParserVar* mpParent;     // open-block stack link while its block is read
     ParserScopeInfo* mpScopeInfo;  // owning scope of a top-level variable, else null
+    ParserScopeInfo* mpOwnerScope; // the scope whose pop frees it (members take their
+                                   // list's), null for variables only the program holds
     int32_t mLineNumber;
     ParserFileInfo* mpFileInfo;    // null for variables the program made
 

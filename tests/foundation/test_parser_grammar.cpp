@@ -174,6 +174,31 @@ TEST_F(ParserGrammar, OuterRecordIsNeverMadeEqualToAnInnerVariable)
     EXPECT_EQ(parser_write_text(parser_find_var("Keep")), "SHOT Keep\n{\n    SHOT M\n    {\n    }\n}\n");
 }
 
+// The block reached through an outer alias belongs to a member, not to a
+// top-level record: what is declared in it lives as long as the outer tree.
+TEST_F(ParserGrammar, MemberOfAnOuterRecordReachedThroughAnAliasIsNeverMadeEqualToAnInnerVariable)
+{
+    read("SHOT Door = Nothing; SHOT Top { SHOT Kid { } Door = Kid; }");
+    ASSERT_NE(parser_find_var("Door")->mpAlias, nullptr);
+    mCapture.clear();
+    parser_scope_push();
+    read("SHOT X { INT A = 1; } Door { SHOT Fresh { SHOT Link = X; } }", "data/inner.og");
+    EXPECT_EQ(mCapture.count("LIST made equal to a variable of an inner scope"), 1) << reports();
+    parser_scope_pop();
+    parser_var_set_used(parser_find_var("Top"));  // walks Link: nothing of the inner scope is reached
+    EXPECT_EQ(parser_write_text(parser_find_var("Top")),
+              "SHOT Top\n{\n    SHOT Kid\n    {\n        SHOT Fresh\n        {\n            SHOT Link\n"
+              "            {\n            }\n        }\n    }\n}\n");
+}
+
+// An alias whose target was later made equal to a third record reads its
+// block into that third record, which owns the new members.
+TEST_F(ParserGrammar, BlockReadThroughAChainOfAliasesLandsInTheRecordAtItsEnd)
+{
+    read("SHOT U { } SHOT T = Nothing; SHOT V = T; T = U; V { INT A = 1; }");
+    EXPECT_NE(parser_var_list_find(parser_find_var("U")->mpList, "A"), nullptr);
+}
+
 // Bad input: each gives its message and a usable partial tree, never a crash
 // or a hang.
 TEST_F(ParserGrammar, DeepListsAreBoundedAndStayUsable)
