@@ -20,17 +20,10 @@ static int32_t parse_control_text(ParserToken* p_tokens, int32_t num_tokens, cha
 {
     *pb_ok = false;
     p_text[0] = '\0';
-    int32_t i = parser_expect(p_tokens, num_tokens, 1, PARSER_TOKEN_EQUALS);
-    if (i < 0) return num_tokens;
-    i = parser_expect(p_tokens, num_tokens, i + 1, PARSER_TOKEN_QUOTE);
-    if (i < 0) return num_tokens;
     const char* p_raw = nullptr;
     int32_t length = 0;
-    int32_t close = parser_raw_text(p_tokens, num_tokens, i, &p_raw, &length);
-    if (close < 0) {
-        PARSER_ERROR("unexpected end of file");
-        return num_tokens;
-    }
+    int32_t close = parser_quoted_value(p_tokens, num_tokens, 1, &p_raw, &length);
+    if (close < 0) return num_tokens;
     if (length > PARSER_CONTROL_TEXT_MAX) {
         parser_syntax_error(&p_tokens[close], "filename too long");
     } else {
@@ -38,7 +31,7 @@ static int32_t parse_control_text(ParserToken* p_tokens, int32_t num_tokens, cha
         p_text[length] = '\0';
         *pb_ok = true;
     }
-    i = parser_expect(p_tokens, num_tokens, close + 1, PARSER_TOKEN_SEMICOLON);
+    int32_t i = parser_expect(p_tokens, num_tokens, close + 1, PARSER_TOKEN_SEMICOLON);
     if (i < 0) return num_tokens;
     return i + 1;
 }

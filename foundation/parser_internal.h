@@ -66,6 +66,11 @@ int32_t parser_skip_blank(ParserToken* p_tokens, int32_t num_tokens, int32_t sta
 // closing quote (or -1 when the tokens end first) and the text's extent.
 int32_t parser_raw_text(ParserToken* p_tokens, int32_t num_tokens, int32_t open,
                         const char** pp_text, int32_t* p_length);
+// The start of every quoted value: expect "=" from `start`, expect a double
+// quote, take the raw text. Returns the index of the closing quote, or -1
+// when the tokens ran out (reported).
+int32_t parser_quoted_value(ParserToken* p_tokens, int32_t num_tokens, int32_t start,
+                            const char** pp_text, int32_t* p_length);
 // Skips a block whose opening brace was already taken (depth raised): every
 // token up to and including the closing brace that brings the depth back
 // below the block, nested braces counted, comments and quoted texts passed

@@ -77,6 +77,18 @@ int32_t parser_raw_text(ParserToken* p_tokens, int32_t num_tokens, int32_t open,
     return i;
 }
 
+int32_t parser_quoted_value(ParserToken* p_tokens, int32_t num_tokens, int32_t start, const char** pp_text,
+                            int32_t* p_length)
+{
+    int32_t i = parser_expect(p_tokens, num_tokens, start, PARSER_TOKEN_EQUALS);
+    if (i < 0) return -1;
+    i = parser_expect(p_tokens, num_tokens, i + 1, PARSER_TOKEN_QUOTE);
+    if (i < 0) return -1;
+    int32_t close = parser_raw_text(p_tokens, num_tokens, i, pp_text, p_length);
+    if (close < 0) PARSER_ERROR("unexpected end of file");
+    return close;
+}
+
 int32_t parser_skip_block(ParserToken* p_tokens, int32_t num_tokens, int32_t start)
 {
     int32_t level = 1;
@@ -215,19 +227,12 @@ int32_t parser_parse_vector(ParserVar* p_var, ParserToken* p_tokens, int32_t num
 static int32_t parse_text_value(ParserToken* p_tokens, int32_t num_tokens, char** pp_text)
 {
     *pp_text = nullptr;
-    int32_t i = parser_expect(p_tokens, num_tokens, 0, PARSER_TOKEN_EQUALS);
-    if (i < 0) return num_tokens;
-    i = parser_expect(p_tokens, num_tokens, i + 1, PARSER_TOKEN_QUOTE);
-    if (i < 0) return num_tokens;
     const char* p_text = nullptr;
     int32_t length = 0;
-    int32_t close = parser_raw_text(p_tokens, num_tokens, i, &p_text, &length);
-    if (close < 0) {
-        PARSER_ERROR("unexpected end of file");
-        return num_tokens;
-    }
+    int32_t close = parser_quoted_value(p_tokens, num_tokens, 0, &p_text, &length);
+    if (close < 0) return num_tokens;
     *pp_text = copy_text(p_text, length);
-    i = parser_expect(p_tokens, num_tokens, close + 1, PARSER_TOKEN_SEMICOLON);
+    int32_t i = parser_expect(p_tokens, num_tokens, close + 1, PARSER_TOKEN_SEMICOLON);
     if (i < 0) return num_tokens;
     return i + 1;
 }

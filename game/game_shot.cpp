@@ -277,6 +277,18 @@ bool game_shot_step(int rules, ROUND* p_round, GameVisuals* p_visuals)
     return finished >= wait;
 }
 
+// The visual pucks take the simulation's pucks and the puck camera its state,
+// starting over from its rest pose.
+static PuckCam* visuals_take_state(GameVisuals* p_visuals, SHOT_SIMULATOR* p_sim)
+{
+    PuckCam* p_cam = &p_visuals->mPuckCam;
+    SIM_STATE* p_state = &p_sim->mCurrentState;
+    pucks_assign_sim(p_visuals->mPucks, GAME_NUM_VISUAL_PUCKS, p_state->Puck, sim_state_num_pucks(p_state));
+    puck_cam_set_state(p_cam, p_state);
+    puck_cam_reset(p_cam);
+    return p_cam;
+}
+
 void game_visuals_follow(GameVisuals* p_visuals, SHOT_SIMULATOR* p_sim)
 {
     ASSERT(p_visuals != NULL);
@@ -284,12 +296,8 @@ void game_visuals_follow(GameVisuals* p_visuals, SHOT_SIMULATOR* p_sim)
     if (p_visuals == NULL || p_sim == NULL) {
         return;
     }
-    PuckCam* p_cam = &p_visuals->mPuckCam;
-    SIM_STATE* p_state = &p_sim->mCurrentState;
-    puck_cam_clear(p_cam);
-    pucks_assign_sim(p_visuals->mPucks, GAME_NUM_VISUAL_PUCKS, p_state->Puck, sim_state_num_pucks(p_state));
-    puck_cam_set_state(p_cam, p_state);
-    puck_cam_reset(p_cam);
+    puck_cam_clear(&p_visuals->mPuckCam);
+    PuckCam* p_cam = visuals_take_state(p_visuals, p_sim);
     puck_cam_set(p_cam, &g_camera_current, NULL);
     game_camera_default(&p_cam->mOverview, GAME_CAMERA_DEFAULT_AFTER_SHOT);
     p_cam->mPhase = PUCK_CAM_PHASE_AIM;
@@ -303,11 +311,7 @@ void game_visuals_follow_blend(GameVisuals* p_visuals, SHOT_SIMULATOR* p_sim)
     if (p_visuals == NULL || p_sim == NULL) {
         return;
     }
-    PuckCam* p_cam = &p_visuals->mPuckCam;
-    SIM_STATE* p_state = &p_sim->mCurrentState;
-    pucks_assign_sim(p_visuals->mPucks, GAME_NUM_VISUAL_PUCKS, p_state->Puck, sim_state_num_pucks(p_state));
-    puck_cam_set_state(p_cam, p_state);
-    puck_cam_reset(p_cam);
+    PuckCam* p_cam = visuals_take_state(p_visuals, p_sim);
     puck_cam_blend_to(p_cam, g_game_timing.ToSetupTransition, &g_camera_current, NULL);
     p_cam->mPhase = PUCK_CAM_PHASE_AIM;
     crowd_reset(false);

@@ -103,6 +103,10 @@ void graphics_model_init_table_add(LookupTable* p_table, GRAPHICS_MODEL_INIT* p_
 // variable, else the one with the same Path and Filename (any letter case;
 // a missing Path is empty, as the initialiser reads it). Null when none.
 GRAPHICS_MODEL_INIT* graphics_model_init_table_find(LookupTable* p_table, ParserVar* p_var);
+// The initialiser a GRAPHICS_MODEL_INIT member stands for in the current
+// table: the shared one found there, else a new one read from the member and
+// filed. Null without a current table (the member is then marked read).
+GRAPHICS_MODEL_INIT* graphics_model_init_table_share(ParserVar* p_member);
 // Deletes every filed initialiser and clears the table. One that models
 // still use is reported and left to be freed with its last model.
 void graphics_model_init_table_delete_all(LookupTable* p_table);

@@ -57,6 +57,25 @@ GRAPHICS_MODEL_INIT* graphics_model_init_table_find(LookupTable* p_table, Parser
     return nullptr;
 }
 
+GRAPHICS_MODEL_INIT* graphics_model_init_table_share(ParserVar* p_member)
+{
+    ASSERT(p_member != NULL);
+    if (p_member == nullptr) return nullptr;
+    LookupTable* p_model_init_table = graphics_model_init_table_get_current();
+    ASSERT(p_model_init_table != NULL);
+    if (p_model_init_table == nullptr) {
+        parser_var_set_used(p_member);
+        return nullptr;
+    }
+    GRAPHICS_MODEL_INIT* p_model_init = graphics_model_init_table_find(p_model_init_table, p_member);
+    if (p_model_init != nullptr) return p_model_init;
+    p_model_init = graphics_model_initializer_new();
+    if (p_model_init == nullptr) return nullptr;
+    graphics_model_initializer_init(p_model_init, p_member);
+    graphics_model_init_table_add(p_model_init_table, p_model_init);
+    return p_model_init;
+}
+
 void graphics_model_init_table_delete_all(LookupTable* p_table)
 {
     ASSERT(p_table != NULL);

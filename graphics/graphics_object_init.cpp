@@ -87,25 +87,6 @@ void graphics_object_initializer_delete(GRAPHICS_OBJECT_INIT* p_grob_init)
     MEM_FREE(p_grob_init);
 }
 
-// The model initialiser a GRAPHICS_MODEL_INIT member stands for: the shared
-// one of the table, else a new one filed there. Null without a table.
-static GRAPHICS_MODEL_INIT* graphics_object_model_init_for(ParserVar* p_member)
-{
-    LookupTable* p_model_init_table = graphics_model_init_table_get_current();
-    ASSERT(p_model_init_table != NULL);
-    if (p_model_init_table == nullptr) {
-        parser_var_set_used(p_member);
-        return nullptr;
-    }
-    GRAPHICS_MODEL_INIT* p_model_init = graphics_model_init_table_find(p_model_init_table, p_member);
-    if (p_model_init != nullptr) return p_model_init;
-    p_model_init = graphics_model_initializer_new();
-    if (p_model_init == nullptr) return nullptr;
-    graphics_model_initializer_init(p_model_init, p_member);
-    graphics_model_init_table_add(p_model_init_table, p_model_init);
-    return p_model_init;
-}
-
 static bool member_is(const ParserVar* p_member, const char* p_type_name)
 {
     return p_member->mpType != nullptr && strcmp(p_member->mpType->mName, p_type_name) == 0;
@@ -127,7 +108,7 @@ void graphics_object_initializer_init(GRAPHICS_OBJECT_INIT* p_grob_init, ParserV
 
     for (ParserVar* p_member = parser_var_get_members(p_init_var); p_member != nullptr; p_member = p_member->mpNext) {
         if (member_is(p_member, "GRAPHICS_MODEL_INIT")) {
-            GRAPHICS_MODEL_INIT* p_model_init = graphics_object_model_init_for(p_member);
+            GRAPHICS_MODEL_INIT* p_model_init = graphics_model_init_table_share(p_member);
             if (p_model_init == nullptr) continue;
             GraphicsModelInitEntry* p_entry = MEM_NEW(GraphicsModelInitEntry);
             if (p_entry == nullptr) continue;

@@ -53,23 +53,6 @@ bool shadow_model_initializer_load_texture(SHADOW_OBJECT_LOD* p_slod_init, const
     return true;
 }
 
-static GRAPHICS_MODEL_INIT* shadow_lod_model_init_for(ParserVar* p_member)
-{
-    LookupTable* p_model_init_table = graphics_model_init_table_get_current();
-    ASSERT(p_model_init_table != NULL);
-    if (p_model_init_table == nullptr) {
-        parser_var_set_used(p_member);
-        return nullptr;
-    }
-    GRAPHICS_MODEL_INIT* p_model_init = graphics_model_init_table_find(p_model_init_table, p_member);
-    if (p_model_init != nullptr) return p_model_init;
-    p_model_init = graphics_model_initializer_new();
-    if (p_model_init == nullptr) return nullptr;
-    graphics_model_initializer_init(p_model_init, p_member);
-    graphics_model_init_table_add(p_model_init_table, p_model_init);
-    return p_model_init;
-}
-
 void shadow_lod_initializer_init(SHADOW_OBJECT_LOD* p_slod_init, ParserVar* p_init_var)
 {
     ASSERT(p_slod_init != NULL);
@@ -110,7 +93,7 @@ void shadow_lod_initializer_init(SHADOW_OBJECT_LOD* p_slod_init, ParserVar* p_in
     ParserVar* p_model = parser_var_find_member_of_type(p_init_var, "GRAPHICS_MODEL_INIT");
     if (p_model != nullptr) {
         p_slod_init->mbModelInitGiven = true;
-        p_slod_init->mpModelInit = shadow_lod_model_init_for(p_model);
+        p_slod_init->mpModelInit = graphics_model_init_table_share(p_model);
     }
     parser_var_report_unused(p_init_var);
 }

@@ -125,6 +125,15 @@ static void sim_state_clear_rule_points(SIM_STATE* p_state)
     p_state->mTeamPoints[TEAM_RIGHT] = 0;
 }
 
+// Each puck in use takes the points of the zone it lies in.
+static void sim_state_compute_puck_points(int rules, SIM_STATE* p_state)
+{
+    int num_pucks = sim_state_num_pucks(p_state);
+    for (int ii = 0; ii < num_pucks; ii++) {
+        sim_puck_compute_points(rules, &p_state->Puck[ii], &p_state->Table);
+    }
+}
+
 int sim_state_score_zones(int rules, SIM_STATE* p_state)
 {
     ASSERT(p_state != NULL);
@@ -132,10 +141,7 @@ int sim_state_score_zones(int rules, SIM_STATE* p_state)
         return 0;
     }
     sim_state_clear_rule_points(p_state);
-    int num_pucks = sim_state_num_pucks(p_state);
-    for (int ii = 0; ii < num_pucks; ii++) {
-        sim_puck_compute_points(rules, &p_state->Puck[ii], &p_state->Table);
-    }
+    sim_state_compute_puck_points(rules, p_state);
     p_state->mRulePoints = sim_state_compare_sides(p_state, &sFarthestWins);
     return 0;
 }
@@ -223,10 +229,7 @@ int sim_state_score_lucky13(int rules, SIM_STATE* p_state)
         return 0;
     }
     sim_state_clear_rule_points(p_state);
-    int num_pucks = sim_state_num_pucks(p_state);
-    for (int ii = 0; ii < num_pucks; ii++) {
-        sim_puck_compute_points(rules, &p_state->Puck[ii], &p_state->Table);
-    }
+    sim_state_compute_puck_points(rules, p_state);
     int sum = sim_state_compare_sides(p_state, &sNearestWins);
     if (sum == 0) {
         return 0;

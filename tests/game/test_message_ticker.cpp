@@ -67,10 +67,7 @@ class MessageTickerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(graphics_core_startup(), 1);
-        res_set_mod_paths("data");
-        mkdir("data", 0755);
-        mkdir("data/fonts", 0755);
+        ASSERT_TRUE(font_fixture_start_engine());
         ASSERT_TRUE(font_fixture_write_test_font());
         for (FontDef& def : mDefs) def = font_fixture_test_def();
         font_fixture_install(mDefs, FNT_NUM_FONTS);

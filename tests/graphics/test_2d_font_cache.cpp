@@ -70,10 +70,7 @@ class FontCacheTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(graphics_core_startup(), 1);
-        res_set_mod_paths("data");
-        mkdir("data", 0755);
-        mkdir("data/fonts", 0755);
+        ASSERT_TRUE(font_fixture_start_engine());
         ASSERT_TRUE(font_fixture_write_test_font());
         FontPicture signs(32, 32);
         for (int ii = 0; ii < 3; ii++) signs.fill(1 + 5 * ii, 2, 4, 11);

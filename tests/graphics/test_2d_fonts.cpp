@@ -17,10 +17,7 @@ class FontMeasureTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(graphics_core_startup(), 1);
-        res_set_mod_paths("data");
-        mkdir("data", 0755);
-        mkdir("data/fonts", 0755);
+        ASSERT_TRUE(font_fixture_start_engine());
     }
     void TearDown() override
     {

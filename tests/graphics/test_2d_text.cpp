@@ -18,10 +18,7 @@ class TextLayoutTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(graphics_core_startup(), 1);
-        res_set_mod_paths("data");
-        mkdir("data", 0755);
-        mkdir("data/fonts", 0755);
+        ASSERT_TRUE(font_fixture_start_engine());
         ASSERT_TRUE(font_fixture_write_test_font());
         mDefs[0] = font_fixture_test_def();
         mDefs[1] = font_fixture_test_def();

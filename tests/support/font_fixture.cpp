@@ -2,9 +2,20 @@
 
 #include <sys/stat.h>
 
+#include "platform/engine/engine_core.h"
+#include "platform/engine/res_manager.h"
 #include "tests/support/png_fixture.h"
 
 const char* const TEST_FONT_FILE = "data/fonts/test.png";
+
+bool font_fixture_start_engine(void)
+{
+    if (graphics_core_startup() != 1) return false;
+    res_set_mod_paths("data");
+    mkdir("data", 0755);
+    mkdir("data/fonts", 0755);
+    return true;
+}
 
 FontPicture::FontPicture(int width, int height) : mWidth(width), mHeight(height), mPixels((size_t)width * height, 0u) {}
 

@@ -9,6 +9,11 @@
 
 #include "graphics/fonts.h"
 
+// Starts the engine services with "data" as the resource root and makes
+// "data/fonts" in the current (temporary) folder. False when the engine
+// does not start.
+bool font_fixture_start_engine(void);
+
 // A white-on-transparent picture built from inked rectangles.
 class FontPicture {
 public:
