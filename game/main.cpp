@@ -21,6 +21,7 @@
 #include "foundation/timezone.h"
 #include "game/common_mode.h"
 #include "game/fade.h"
+#include "game/frame_log.h"
 #include "game/game_flow_pending.h"
 #include "game/game_players.h"
 #include "game/game_records.h"
@@ -143,6 +144,7 @@ static void main_unused_callback(void) {}
 static void main_shutdown_sequence(void)
 {
     debug_printf("--- shutting down ---\n");
+    main_frame_log_close();
     client_manager_free(spClientManager);
     spClientManager = nullptr;
     trackball_stop();
@@ -512,7 +514,9 @@ static void main_pace_frame(void)
 
 int main_run(int argc, char** argv)
 {
+    const uint64_t entry_usec = frame_log_now_usec();
     main_startup();
+    main_frame_log_open(entry_usec);
     if (argc > 0 && argv[0] != nullptr) {
         const char* slash = strrchr(argv[0], '/');
         snprintf(g_program_name, sizeof g_program_name, "%s", slash ? slash + 1 : argv[0]);
@@ -522,10 +526,12 @@ int main_run(int argc, char** argv)
     common_mode_read_shot_shape_params("data/shot_shape_params.txt");
 
     for (;;) {
+        const uint64_t frame_start_usec = main_frame_log_begin();
         metrics_end_frame();
         main_update();
         main_render();
         metrics_do_pending_reset();
+        main_frame_log_end(frame_start_usec);
         main_pace_frame();
         if (sbRestartRequested) reset_game();
         if (sbShutdownRequested) main_shutdown();

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 struct CLIENT_MANAGER;
+struct ModeDef;
 struct PLAYER_DATA;
 
 #define FRAME_TIME_MAX 0.2f
@@ -63,6 +64,17 @@ int main_resolution_code_from_file(const char* file_name);
 // still holds a whole tick. Returns the number of ticks run.
 uint32_t main_clamp_frame_usec(uint64_t frame_usec);
 int main_run_fixed_ticks(float* p_accumulator, float dt, void (*p_latch)(void), void (*p_tick)(float));
+
+// The frame-time log (game/frame_log.h), only when GAME_FRAME_LOG names a
+// file at start-up; `entry_usec` is the monotonic time at the top of main.
+// Begin returns the frame's start (0 without a log); end records the frame,
+// after the first one the start-up line, and a change of the current mode.
+void main_frame_log_open(uint64_t entry_usec);
+uint64_t main_frame_log_begin(void);
+void main_frame_log_end(uint64_t start_usec);
+void main_frame_log_close(void);
+// The mode's name in the frame log ("other" for a mode it does not name).
+const char* main_frame_log_mode_name(const ModeDef* p_mode);
 
 // State tree and old logs, relative to the current (game) directory.
 void main_make_state_tree(void);
