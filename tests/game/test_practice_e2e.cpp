@@ -1,8 +1,8 @@
 // End to end: a whole practice game in the real game binary under the test
 // display, played through the I/O board's FIFO with tools/boardplay: coins,
-// SELECT, eight thrown pucks; then the shot files, the table's high-score
-// list, the game-over screen and the return to attract (a second game
-// starts).
+// SELECT, eight thrown pucks; then the shot files, the game-over screen, the
+// final score in the table's high-score list on disk and the return to
+// attract (a second game starts).
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -20,8 +21,14 @@
 #include <unistd.h>
 #include <vector>
 
+#include "foundation/debug_mem.h"
 #include "game/game_records.h"
+#include "game/game_state.h"
+#include "operator/nonvol.h"
 #include "records/high_score.h"
+#include "sim/points_map.h"
+#include "sim/scoring.h"
+#include "sim/shot_simulator.h"
 
 namespace {
 
@@ -60,16 +67,26 @@ std::string run_output(const std::string& command)
 
 void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-// True when the high-score module writes its lists (the placeholder keeps
-// them in memory only).
-bool high_score_lists_are_saved(void)
+// The rule points of the game's last end state ("var/shots/temp/shot8.og"),
+// scored as the game scored it: practice play with the settings the game
+// wrote at start-up and the table's point map. False when the state or the
+// settings cannot be read.
+bool final_practice_score(int32_t* p_score)
 {
-    HIGH_SCORE_LIST list;
-    high_score_list_clear(&list);
-    const char* p_path = "probe_list.og";
-    bool b_saved = high_score_list_save(&list, p_path) && exists(p_path);
-    unlink(p_path);
-    return b_saved;
+    std::string settings = read_file("var/nonvol.bin");
+    if (settings.size() < sizeof g_nonvol) return false;
+    memcpy(&g_nonvol, settings.data(), sizeof g_nonvol);
+    SHOT_SIMULATOR sim;
+    shot_simulator_init(RULES_LUCKY13, &sim);
+    if (!shot_simulator_load_state(&sim, "var/shots/temp/shot8.og")) return false;
+    const int32_t play_type = g_play_type;
+    g_play_type = PLAY_TYPE_PRACTICE;
+    sim_puck_load_points_maps();  // from the game folder's data, linked here
+    sim_state_compute_points(RULES_LUCKY13, &sim.mCurrentState);
+    sim_puck_free_points_maps();
+    g_play_type = play_type;
+    *p_score = sim.mCurrentState.mRulePoints;
+    return true;
 }
 
 // Gold pixels of the words GAME and OVER (x 170..480, y 150..225 of the
@@ -239,13 +256,25 @@ TEST_F(PracticeGameEndToEnd, CoinsSelectEightPucksGameOverAndBackToAttract)
     EXPECT_GT(root_spread, 5.0) << "the screenshot of the game-over screen is blank";
     EXPECT_TRUE(b_left_game_over) << "the game-over screen did not end";
 
-    if (high_score_lists_are_saved()) {
-        std::string list = read_file("var/hs/lucky13.og");
-        EXPECT_NE(list.find("HighScore"), std::string::npos) << "the Lucky 13 list holds no entry";
-        EXPECT_NE(list.find("NumScores"), std::string::npos);
-    } else {
-        printf("note: the high-score lists are not saved yet (placeholder module); var/hs/lucky13.og not checked\n");
-    }
+    // The final score went into the Lucky 13 list on disk, with the shot
+    // file that replays the last throw.
+    HIGH_SCORE_LIST list = { nullptr, 0 };
+    ASSERT_TRUE(high_score_list_load(&list, "var/hs/lucky13.og")) << read_file("var/hs/lucky13.og");
+    EXPECT_EQ(list.mNumScores, 1);
+    ASSERT_NE(list.mpScores, nullptr);
+    EXPECT_EQ(list.mpScores->mpNext, nullptr);
+    const std::string text = read_file("var/hs/lucky13.og");
+    EXPECT_NE(text.find("HIGH_SCORE HighScore"), std::string::npos);
+    EXPECT_EQ(text.find("HIGH_SCORE HighScore"), text.rfind("HIGH_SCORE HighScore")) << "one entry";
+    EXPECT_NE(text.find("INT NumScores = 1;"), std::string::npos);
+    int32_t final_score = -1;
+    ASSERT_TRUE(final_practice_score(&final_score));
+    EXPECT_EQ(list.mpScores->Score, final_score);
+    EXPECT_NE(list.mpScores->ShotFilename[0], '\0');
+    SHOT shot;
+    EXPECT_TRUE(shot_simulator_load_shot(&shot, (std::string("var/shots/") + list.mpScores->ShotFilename).c_str()))
+        << list.mpScores->ShotFilename;
+    MEM_FREE(list.mpScores);
 
     // Back in attract a new game starts: coins, SELECT and a throw write the
     // first shot file again.

@@ -1,0 +1,387 @@
+// High-score lists: sorted insertion, the data-language file form, saving
+// through a synced "~" file and reading with every stored value checked.
+#include "records/high_score.h"
+
+#include <cstring>
+
+#include "foundation/debug.h"
+#include "foundation/debug_mem.h"
+#include "foundation/lib_file.h"
+#include "foundation/lib_string.h"
+#include "foundation/parser.h"
+#include "sim/team.h"
+
+static const char* const skListTypeName = "HIGH_SCORE_LIST";
+static const char* const skScoreTypeName = "HIGH_SCORE";
+static const char* const skListVarName = "HighScoreList";
+static const char* const skScoreVarName = "HighScore";
+
+// Room for a stored shot file name that is too long, so that it can be told
+// from one that fits (a cut name would point at some other file).
+enum { HIGH_SCORE_SHOT_READ_SIZE = 256 };
+
+void high_score_register_types(void)
+{
+    parser_type_register_list(skScoreTypeName);
+    parser_type_register_list(skListTypeName);
+}
+
+HIGH_SCORE* high_score_create(void)
+{
+    HIGH_SCORE* p_score = (HIGH_SCORE*)MEM_ALLOC(sizeof(HIGH_SCORE));
+    ASSERT(p_score != NULL);
+    if (p_score != NULL) {
+        memset(p_score, 0, sizeof *p_score);
+    }
+    return p_score;
+}
+
+void high_score_list_clear(HIGH_SCORE_LIST* p_list)
+{
+    ASSERT(p_list != NULL);
+    if (p_list == NULL) {
+        return;
+    }
+    p_list->mpScores = NULL;
+    p_list->mNumScores = 0;
+}
+
+static bool high_score_list_holds(const HIGH_SCORE_LIST* p_list, const HIGH_SCORE* p_score)
+{
+    for (const HIGH_SCORE* p_entry = p_list->mpScores; p_entry != NULL; p_entry = p_entry->mpNext) {
+        if (p_entry == p_score) {
+            return true;
+        }
+    }
+    return false;
+}
+
+static void high_score_list_renumber(HIGH_SCORE_LIST* p_list)
+{
+    int32_t place = 0;
+    for (HIGH_SCORE* p_entry = p_list->mpScores; p_entry != NULL; p_entry = p_entry->mpNext) {
+        p_entry->mPlace = place++;
+    }
+}
+
+int high_score_list_insert_sorted(HIGH_SCORE_LIST* p_list, HIGH_SCORE* p_score)
+{
+    ASSERT(p_list != NULL);
+    ASSERT(p_score != NULL);
+    if (p_list == NULL || p_score == NULL) {
+        return -1;
+    }
+    // Linking an entry twice would close the list into a ring.
+    if (high_score_list_holds(p_list, p_score)) {
+        debug_logf("high_score_list_insert_sorted: entry already in the list\n");
+        return p_score->mPlace;
+    }
+    HIGH_SCORE** pp_link = &p_list->mpScores;
+    while (*pp_link != NULL && (*pp_link)->Score > p_score->Score) {
+        pp_link = &(*pp_link)->mpNext;
+    }
+    p_score->mpNext = *pp_link;
+    *pp_link = p_score;
+    high_score_list_renumber(p_list);
+    return p_score->mPlace;
+}
+
+void high_score_list_add(HIGH_SCORE_LIST* p_list, HIGH_SCORE* p_score)
+{
+    ASSERT(p_list != NULL);
+    ASSERT(p_score != NULL);
+    if (p_list == NULL || p_score == NULL) {
+        return;
+    }
+    const bool b_new = !high_score_list_holds(p_list, p_score);
+    high_score_list_insert_sorted(p_list, p_score);
+    if (b_new) {
+        p_list->mNumScores++;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+ParserVar* high_score_create_parser_var(const HIGH_SCORE* p_score, const char* p_name)
+{
+    ASSERT(p_score != NULL);
+    ASSERT(p_name != NULL);
+    ParserType* p_type = parser_type_find(skScoreTypeName);
+    ASSERT(p_type != NULL);
+    if (p_score == NULL || p_name == NULL || p_type == NULL) {
+        return NULL;
+    }
+    ParserVar* p_var = parser_var_create(p_type, p_name);
+    if (p_var == NULL) {
+        return NULL;
+    }
+    // The name array is terminated here even if a caller filled all of it.
+    char name[HIGH_SCORE_NAME_SIZE];
+    string_copy_bounded(name, p_score->Name, sizeof name);
+    parser_var_add_member(p_var, parser_var_create_string("Name", name));
+    parser_var_add_member(p_var, parser_var_create_int("Score", p_score->Score));
+    parser_var_add_member(p_var, parser_var_create_int("Style", p_score->Style));
+    parser_var_add_member(p_var, parser_var_create_int("TimeStamp", p_score->TimeStamp));
+    parser_var_add_member(p_var, parser_var_create_int("PuckColor", p_score->PuckColor));
+    parser_var_add_member(p_var, parser_var_create_int("PuckDecal", p_score->PuckDecal));
+    char shot[HIGH_SCORE_SHOT_FILE_SIZE];
+    string_copy_bounded(shot, p_score->ShotFilename, sizeof shot);
+    if (shot[0] != '\0') {
+        parser_var_add_member(p_var, parser_var_create_string("ShotFilename", shot));
+    }
+    return p_var;
+}
+
+ParserVar* high_score_list_create_parser_var(const HIGH_SCORE_LIST* p_list, const char* p_name)
+{
+    ASSERT(p_list != NULL);
+    ASSERT(p_name != NULL);
+    ParserType* p_type = parser_type_find(skListTypeName);
+    ASSERT(p_type != NULL);
+    if (p_list == NULL || p_name == NULL || p_type == NULL) {
+        return NULL;
+    }
+    ParserVar* p_var = parser_var_create(p_type, p_name);
+    if (p_var == NULL) {
+        return NULL;
+    }
+    int32_t num_scores = 0;
+    for (const HIGH_SCORE* p_entry = p_list->mpScores; p_entry != NULL; p_entry = p_entry->mpNext) {
+        parser_var_add_member(p_var, high_score_create_parser_var(p_entry, skScoreVarName));
+        num_scores++;
+    }
+    if (num_scores != p_list->mNumScores) {
+        debug_logf("high_score_list_create_parser_var: %d != %d\n", (int)num_scores, (int)p_list->mNumScores);
+        ASSERT(num_scores == p_list->mNumScores);
+    }
+    // The entries written are what a reader gets back, so they are the count.
+    parser_var_add_member(p_var, parser_var_create_int("NumScores", num_scores));
+    return p_var;
+}
+
+bool high_score_list_save(HIGH_SCORE_LIST* p_list, const char* p_path)
+{
+    ASSERT(p_list != NULL);
+    ASSERT(p_path != NULL);
+    if (p_list == NULL || p_path == NULL) {
+        return false;
+    }
+    parser_scope_push();
+    high_score_register_types();
+    ParserVar* p_root = high_score_list_create_parser_var(p_list, skListVarName);
+    char* p_text = NULL;
+    int32_t length = 0;
+    if (p_root != NULL) {
+        length = parser_var_write_size(p_root);
+        if (length >= 0) {
+            p_text = (char*)MEM_ALLOC_ARRAY((size_t)length + 1);
+        }
+        if (p_text != NULL) {
+            const int32_t written = parser_var_write(p_text, p_root);
+            ASSERT(written == length);
+            length = written;
+        }
+        parser_var_destroy(p_root);
+    }
+    parser_scope_pop();
+    if (p_text == NULL) {
+        debug_logf("high_score_list_save: unable to format %s\n", p_path);
+        return false;
+    }
+    const bool b_saved = file_write_replace(p_text, p_path, (uint32_t)length);
+    MEM_FREE(p_text);
+    if (!b_saved) {
+        debug_logf("high_score_list_save: %s not written; the previous file is kept\n", p_path);
+    }
+    return b_saved;
+}
+
+// ---------------------------------------------------------------------------
+// Reading
+
+// A name that stays inside "var/shots": one file name, no directories.
+static bool high_score_shot_name_is_safe(const char* p_name)
+{
+    if (strlen(p_name) >= HIGH_SCORE_SHOT_FILE_SIZE || strstr(p_name, "..") != NULL) {
+        return false;
+    }
+    for (const char* p = p_name; *p != '\0'; p++) {
+        const unsigned char c = (unsigned char)*p;
+        if (c == '/' || c == '\\' || c < 0x20 || c == 0x7f) {
+            return false;
+        }
+    }
+    return true;
+}
+
+static void high_score_read_required(int32_t* p_dest, ParserVar* p_var, const char* p_key)
+{
+    const bool b_found = parser_var_get_int(p_dest, p_var, p_key) != 0;
+    ASSERT(b_found);
+    if (!b_found) {
+        parser_var_warning(p_var, "HIGH_SCORE: %s missing", p_key);
+    }
+}
+
+// A colour or decal out of its range would index the tables that draw it.
+static void high_score_check_range(int32_t* p_value, bool (*p_is_valid)(int), ParserVar* p_var, const char* p_key)
+{
+    if (!p_is_valid(*p_value)) {
+        parser_var_warning(p_var, "HIGH_SCORE: %s %d out of range, 0 taken", p_key, (int)*p_value);
+        *p_value = 0;
+    }
+}
+
+bool high_score_init(HIGH_SCORE* p_score, ParserVar* p_var)
+{
+    ASSERT(p_score != NULL);
+    ASSERT(p_var != NULL);
+    if (p_score == NULL) {
+        return false;
+    }
+    HIGH_SCORE* p_next = p_score->mpNext;
+    memset(p_score, 0, sizeof *p_score);
+    p_score->mpNext = p_next;
+    if (p_var == NULL) {
+        return false;
+    }
+    bool b_found = parser_var_get_string(p_score->Name, p_var, "Name") != 0;
+    ASSERT(b_found);
+    if (!b_found) {
+        parser_var_warning(p_var, "HIGH_SCORE: Name missing");
+    }
+    high_score_read_required(&p_score->Score, p_var, "Score");
+    high_score_read_required(&p_score->Style, p_var, "Style");
+    high_score_read_required(&p_score->TimeStamp, p_var, "TimeStamp");
+    parser_var_get_int(&p_score->PuckColor, p_var, "PuckColor");
+    parser_var_get_int(&p_score->PuckDecal, p_var, "PuckDecal");
+    high_score_check_range(&p_score->PuckColor, team_color_is_valid, p_var, "PuckColor");
+    high_score_check_range(&p_score->PuckDecal, team_decal_is_valid, p_var, "PuckDecal");
+    if (p_score->TimeStamp < 0) {
+        parser_var_warning(p_var, "HIGH_SCORE: TimeStamp %d out of range, 0 taken", (int)p_score->TimeStamp);
+        p_score->TimeStamp = 0;
+    }
+    char shot[HIGH_SCORE_SHOT_READ_SIZE] = "";
+    if (parser_var_get_string(shot, p_var, "ShotFilename") != 0) {
+        if (high_score_shot_name_is_safe(shot)) {
+            string_copy_bounded(p_score->ShotFilename, shot, sizeof p_score->ShotFilename);
+        } else {
+            parser_var_warning(p_var, "HIGH_SCORE: ShotFilename refused, the entry keeps no shot");
+        }
+    }
+    parser_var_report_unused(p_var);
+    if (p_score->Score < 0) {
+        parser_var_warning(p_var, "HIGH_SCORE: Score %d refused", (int)p_score->Score);
+        return false;
+    }
+    return true;
+}
+
+static bool high_score_var_is_of_type(const ParserVar* p_var, const char* p_type_name)
+{
+    return p_var->mpType != NULL && strcmp(p_var->mpType->mName, p_type_name) == 0;
+}
+
+void high_score_list_init(HIGH_SCORE_LIST* p_list, ParserVar* p_var)
+{
+    ASSERT(p_list != NULL);
+    ASSERT(p_var != NULL);
+    if (p_list == NULL) {
+        return;
+    }
+    high_score_list_clear(p_list);
+    if (p_var == NULL) {
+        return;
+    }
+    int32_t file_num_scores = 0;
+    const bool b_found = parser_var_get_int(&file_num_scores, p_var, "NumScores") != 0;
+    ASSERT(b_found);
+    int32_t num_read = 0;
+    for (ParserVar* p_member = parser_var_get_members(p_var); p_member != NULL; p_member = p_member->mpNext) {
+        if (!high_score_var_is_of_type(p_member, skScoreTypeName)) {
+            parser_var_report_unused(p_member);  // each entry reports its own keys
+            continue;
+        }
+        HIGH_SCORE* p_score = high_score_create();
+        if (p_score == NULL) {
+            break;
+        }
+        if (!high_score_init(p_score, p_member)) {
+            MEM_FREE(p_score);
+            continue;
+        }
+        high_score_list_insert_sorted(p_list, p_score);
+        num_read++;
+    }
+    if (!b_found || num_read != file_num_scores) {
+        parser_var_warning(p_var, "HIGH_SCORE_LIST: found %d HIGH_SCOREs expecting %d\n", (int)num_read,
+                           (int)file_num_scores);
+    }
+    // The count is what the list holds, whatever the file claimed.
+    p_list->mNumScores = num_read;
+    high_score_list_renumber(p_list);
+}
+
+// Reads the whole file into the current scope (absolute paths and paths from
+// the working directory alike). False when it cannot be read.
+static bool high_score_parse_file(const char* p_path)
+{
+    uint32_t size = 0;
+    if (!file_get_size(&size, p_path)) {
+        return false;
+    }
+    // The reader keeps one token per character in one block.
+    if (size == 0 || size > (uint32_t)INT32_MAX / (uint32_t)(sizeof(ParserToken) + 1)) {
+        return false;
+    }
+    char* p_chars = (char*)MEM_ALLOC_ARRAY(size);
+    if (p_chars == NULL) {
+        return false;
+    }
+    const uint32_t length = file_read(p_chars, p_path, size);
+    if (length > 0) {
+        parser_parse_buffer(p_path, p_chars, (int32_t)length);
+    }
+    MEM_FREE(p_chars);
+    return length > 0;
+}
+
+// The file's first HIGH_SCORE_LIST: the scope holds its top-level variables
+// newest first, so the last one met.
+static ParserVar* high_score_find_list_var(void)
+{
+    ParserScopeInfo* p_scope = parser_scope_current();
+    ParserVar* p_found = NULL;
+    for (ParserVar* p_var = p_scope != NULL ? p_scope->mpVars : NULL; p_var != NULL; p_var = p_var->mpNext) {
+        if (high_score_var_is_of_type(p_var, skListTypeName)) {
+            p_found = p_var;
+        }
+    }
+    return p_found;
+}
+
+bool high_score_list_load(HIGH_SCORE_LIST* p_list, const char* p_path)
+{
+    ASSERT(p_list != NULL);
+    ASSERT(p_path != NULL);
+    if (p_list == NULL) {
+        return false;
+    }
+    high_score_list_clear(p_list);
+    if (p_path == NULL) {
+        return false;
+    }
+    parser_scope_push();
+    high_score_register_types();
+    ParserVar* p_var = high_score_parse_file(p_path) ? high_score_find_list_var() : NULL;
+    if (p_var != NULL) {
+        high_score_list_init(p_list, p_var);
+    }
+    parser_scope_pop();
+    if (p_var == NULL) {
+        debug_logf("unable to load high score list from file %s\n", p_path);
+        return false;
+    }
+    return true;
+}
