@@ -64,7 +64,7 @@ int main_log_callback(const char* format, ...)
     if (!full && !main_log_is_repeat(text)) {
         char stamp[32];
         timer_usec_to_date_string(stamp, (int64_t)timer_get_usec());
-        char line[ERROR_LOG_TEXT_SIZE + 32];
+        char line[sizeof stamp + 2 + ERROR_LOG_TEXT_SIZE];  // stamp, ": ", text
         snprintf(line, sizeof line, "%s: %s", stamp, text);
         log_file_append(line, file_name);
         snprintf(sErrorLogLast[sErrorLogCount % 2], ERROR_LOG_TEXT_SIZE, "%s", text);

@@ -33,7 +33,6 @@
 #include "net/lan_pending.h"
 #include "operator/nonvol.h"
 #include "records/high_score.h"
-#include "records/high_score_fill_pending.h"
 #include "records/tournament_pending.h"
 
 int32_t g_practice_table_type = RULES_LUCKY13;
