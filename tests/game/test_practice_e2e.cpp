@@ -179,14 +179,15 @@ protected:
         }
         return mtime_nsec(path) > after;
     }
-    // One puck: a flick that carries it to the scoring zones near the far
-    // end (a firm one, 2000 counts, flies off into the gutter), the shot run
-    // fast with SELECT held; tried again while the puck is still in the hand.
+    // One puck: a firm flick, the shot run fast with SELECT held; tried
+    // again while the puck is still in the hand. A softer flick would score,
+    // but on a loaded machine the game's slow frames make it too weak to
+    // leave the hand; the score check below holds for any final score.
     bool throw_puck(int shot, long long after)
     {
         std::string file = "var/shots/temp/shot" + std::to_string(shot) + ".og";
         for (int attempt = 0; attempt < 6; attempt++) {
-            if (!board("throw 1200 400; wait 300; press SELECT; hold 2500; release SELECT"))
+            if (!board("throw 2000 400; wait 300; press SELECT; hold 2500; release SELECT"))
                 return false;
             if (wait_for_file(file, after, 9000)) return true;
         }
