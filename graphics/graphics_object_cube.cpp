@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "foundation/debug.h"
+#include "foundation/debug_mem.h"
 #include "graphics/engine_ext/texture_ext.h"
 #include "graphics/glextensions.h"
 #include "graphics/graphics_model.h"
@@ -114,6 +115,56 @@ void graphics_object_cube_tile_advance(int* p_x, int* p_y, int size, int window_
     }
 }
 
+// The pixels of one face's tile, read back from the frame buffer. Reading
+// the tile and handing it to the face gives the same texels as copying the
+// frame buffer into the texture, at a fraction of the renderer's cost for a
+// copy; the buffer is kept for the next refresh.
+static unsigned char* spCubeTilePixels = nullptr;
+static size_t sCubeTileBytes = 0;
+
+static unsigned char* cube_tile_buffer(int size)
+{
+    const size_t bytes = (size_t)size * (size_t)size * 4u;
+    if (bytes > sCubeTileBytes) {
+        unsigned char* p_grown = (unsigned char*)MEM_RESIZE(spCubeTilePixels, bytes);
+        if (p_grown == nullptr) return nullptr;
+        spCubeTilePixels = p_grown;
+        sCubeTileBytes = bytes;
+    }
+    return spCubeTilePixels;
+}
+
+// Fills the bound cube map's face from the frame buffer's tile at x, y.
+static void cube_face_from_tile(int face, int x, int y, int size)
+{
+    const GLenum target = GL_TEXTURE_CUBE_MAP_POSITIVE_X + (GLenum)face;
+    unsigned char* p_pixels = cube_tile_buffer(size);
+    if (p_pixels == nullptr) {
+        glCopyTexImage2D(target, 0, GL_RGB8, x, y, size, size, 0);
+        return;
+    }
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glReadPixels(x, y, size, size, GL_BGRA, GL_UNSIGNED_BYTE, p_pixels);
+    // A face that holds no size by size picture yet (its picture could not
+    // be loaded) is made, as a copy would make it.
+    GLint width = 0, height = 0;
+    glGetTexLevelParameteriv(target, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(target, 0, GL_TEXTURE_HEIGHT, &height);
+    if (width == size && height == size)
+        glTexSubImage2D(target, 0, 0, 0, size, size, GL_BGRA, GL_UNSIGNED_BYTE, p_pixels);
+    else
+        glTexImage2D(target, 0, GL_RGB8, size, size, 0, GL_BGRA, GL_UNSIGNED_BYTE, p_pixels);
+    glPopClientAttrib();
+}
+
 void graphics_object_refresh_cube_map(GraphicsObject* p_grob, int x, int y, int face_mask)
 {
     ASSERT(p_grob != NULL);
@@ -131,9 +182,7 @@ void graphics_object_refresh_cube_map(GraphicsObject* p_grob, int x, int y, int 
             ASSERT(x + p_grob->mCubeMapSize <= get_window_width());
             ASSERT(y + p_grob->mCubeMapSize <= get_window_height());
             // A tile outside the window has no pixels to copy.
-            if (b_gl && x >= 0 && y >= 0 && x + size <= width && y + size <= height) {
-                glCopyTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + (GLenum)face, 0, GL_RGB8, x, y, size, size, 0);
-            }
+            if (b_gl && x >= 0 && y >= 0 && x + size <= width && y + size <= height) cube_face_from_tile(face, x, y, size);
         }
         graphics_object_cube_tile_advance(&x, &y, size, width);
     }
