@@ -8,7 +8,6 @@
 #include <sys/stat.h>
 
 #include "foundation/debug.h"
-#include "foundation/debug_mem.h"
 #include "game/main.h"
 #include "net/player_data.h"
 #include "sim/shot_simulator.h"
@@ -170,12 +169,6 @@ void game_clear_high_scores(int list_index)
         return;
     }
     HIGH_SCORE_LIST* p_list = &sHighScores[list_index];
-    HIGH_SCORE* p_score = p_list->mpScores;
-    while (p_score != NULL) {
-        HIGH_SCORE* p_next = p_score->mpNext;
-        MEM_FREE(p_score);
-        p_score = p_next;
-    }
-    high_score_list_clear(p_list);
+    high_score_list_free(p_list);
     high_score_list_save(p_list, skHighScoreFiles[list_index]);
 }

@@ -46,6 +46,21 @@ void high_score_list_clear(HIGH_SCORE_LIST* p_list)
     p_list->mNumScores = 0;
 }
 
+void high_score_list_free(HIGH_SCORE_LIST* p_list)
+{
+    ASSERT(p_list != NULL);
+    if (p_list == NULL) {
+        return;
+    }
+    HIGH_SCORE* p_score = p_list->mpScores;
+    while (p_score != NULL) {
+        HIGH_SCORE* p_next = p_score->mpNext;
+        MEM_FREE(p_score);
+        p_score = p_next;
+    }
+    high_score_list_clear(p_list);
+}
+
 static bool high_score_list_holds(const HIGH_SCORE_LIST* p_list, const HIGH_SCORE* p_score)
 {
     for (const HIGH_SCORE* p_entry = p_list->mpScores; p_entry != NULL; p_entry = p_entry->mpNext) {

@@ -54,6 +54,8 @@ void high_score_fill(HIGH_SCORE* p_score, int32_t time_stamp, const char* p_name
 
 // Empties the header; entries still linked are not freed.
 void high_score_list_clear(HIGH_SCORE_LIST* p_list);
+// Frees every entry of the list and empties the header.
+void high_score_list_free(HIGH_SCORE_LIST* p_list);
 // Links the entry in before the first entry whose score is not greater than
 // its own and renumbers every place; returns the entry's place (-1 for null
 // arguments). The count is not changed. An entry already in the list is left

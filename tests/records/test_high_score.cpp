@@ -47,16 +47,6 @@ HIGH_SCORE* make_entry(const char* p_name, int32_t score, int32_t time_stamp = 1
     return p_score;
 }
 
-void free_list(HIGH_SCORE_LIST* p_list)
-{
-    HIGH_SCORE* p_score = p_list->mpScores;
-    while (p_score != nullptr) {
-        HIGH_SCORE* p_next = p_score->mpNext;
-        MEM_FREE(p_score);
-        p_score = p_next;
-    }
-    high_score_list_clear(p_list);
-}
 
 // Names from the top, and checks that the places run 0, 1, 2 ...
 std::vector<std::string> names_in_order(const HIGH_SCORE_LIST& list)
@@ -86,7 +76,7 @@ std::string list_text(const std::string& entries, int num_scores)
 class HighScoreFiles : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(system("mkdir -p var/hs var/shots"), 0); }
-    void TearDown() override { free_list(&mList); }
+    void TearDown() override { high_score_list_free(&mList); }
     HIGH_SCORE_LIST mList = { nullptr, 0 };
     TempDirScope mTemp{ "highscore" };
 };
@@ -121,7 +111,7 @@ TEST(HighScoreOrder, ScoresDescendAndTheNewestLeadsAmongEquals)
             list.mNumScores++;
         }
         EXPECT_EQ(names_in_order(list), c.mExpected);
-        free_list(&list);
+        high_score_list_free(&list);
     }
 }
 
@@ -146,7 +136,7 @@ TEST(HighScoreOrder, AddCountsEachEntryOnceAndNeverLinksOneTwice)
     EXPECT_TRUE(capture.contains("p_score != NULL"));
     EXPECT_TRUE(capture.contains("p_list != NULL"));
     EXPECT_EQ(list.mNumScores, 2);
-    free_list(&list);
+    high_score_list_free(&list);
 }
 
 TEST(HighScoreOrder, ClearEmptiesTheHeaderAndLeavesTheEntries)
@@ -263,7 +253,7 @@ TEST_F(HighScoreFiles, ARoundTripKeepsEveryFieldAndTurnsEqualScoresAround)
     EXPECT_STREQ(p->ShotFilename, "shot000000100.og");
     EXPECT_STREQ(p->mpNext->ShotFilename, "");
     EXPECT_EQ(p->mpNext->mpNext->TimeStamp, 50);
-    free_list(&loaded);
+    high_score_list_free(&loaded);
 }
 
 TEST_F(HighScoreFiles, AbsolutePathsWork)
@@ -274,7 +264,7 @@ TEST_F(HighScoreFiles, AbsolutePathsWork)
     HIGH_SCORE_LIST loaded = { nullptr, 0 };
     ASSERT_TRUE(high_score_list_load(&loaded, path.c_str()));
     EXPECT_EQ(loaded.mNumScores, 1);
-    free_list(&loaded);
+    high_score_list_free(&loaded);
 }
 
 TEST_F(HighScoreFiles, ALongNameKeepsItsFirst39Characters)
@@ -313,7 +303,7 @@ TEST_F(HighScoreFiles, TheCountIsTheNumberOfEntriesRead)
         EXPECT_EQ(mList.mNumScores, c.mExpected);
         EXPECT_EQ(names_in_order(mList).size(), (size_t)c.mExpected);
         EXPECT_EQ(capture.contains("HIGH_SCORE_LIST: found 2 HIGH_SCOREs expecting"), c.mbWarned);
-        free_list(&mList);
+        high_score_list_free(&mList);
     }
 }
 
@@ -382,7 +372,7 @@ TEST_F(HighScoreFiles, StoredValuesThatCouldDoHarmAreRepairedOrRefused)
         if (c.mpReport != nullptr) {
             EXPECT_TRUE(capture.contains(c.mpReport)) << c.mpReport;
         }
-        free_list(&mList);
+        high_score_list_free(&mList);
     }
 }
 
@@ -449,7 +439,7 @@ TEST_F(HighScoreFiles, DamagedFilesNeverCrashAndGiveWhatCanBeRead)
         if (!c.mbLoaded) {
             EXPECT_TRUE(capture.contains("unable to load high score list from file var/hs/pro.og"));
         }
-        free_list(&mList);
+        high_score_list_free(&mList);
     }
 }
 
@@ -492,7 +482,7 @@ TEST_F(HighScoreFiles, AnUnreadableListFileIsKeptUntilANewEntryIsAdded)
     HIGH_SCORE_LIST loaded = { nullptr, 0 };
     ASSERT_TRUE(high_score_list_load(&loaded, "var/hs/lucky13.og"));
     EXPECT_EQ(names_in_order(loaded), (std::vector<std::string>{ "NEW" }));
-    free_list(&loaded);
+    high_score_list_free(&loaded);
     game_clear_high_scores(GAME_HS_LUCKY13);
 }
 
