@@ -61,10 +61,13 @@ static void cube_tile_position(const CubeTileLayout* p_layout, int32_t tile, int
     *p_y = (tile / p_layout->mColumns) * p_layout->mSize;
 }
 
-// Reserves six tiles of the puck's face size; restarts the layout (and
-// clears the window) when the size changed or fewer than six are free.
-// False when the window cannot hold six tiles of that size.
-static bool cube_reserve_tiles(CubeTileLayout* p_layout, int32_t size, int32_t* p_first)
+// Reserves six tiles of the puck's face size; restarts the layout when the
+// size changed or fewer than six are free. A restart clears the rows of
+// tiles that this puck and the ones after it will fill in this layout
+// (`tiles_wanted`: six for each following puck of the same size): only
+// tiles are copied into cube maps, and the frame clears the whole window
+// after this pass. False when the window cannot hold six tiles of that size.
+static bool cube_reserve_tiles(CubeTileLayout* p_layout, int32_t size, int32_t tiles_wanted, int32_t* p_first)
 {
     int32_t width = get_window_width();
     int32_t height = get_window_height();
@@ -76,10 +79,17 @@ static bool cube_reserve_tiles(CubeTileLayout* p_layout, int32_t size, int32_t* 
         p_layout->mColumns = width / size;
         p_layout->mCapacity = max_images;
         p_layout->mNext = 0;
+        int32_t tiles = max_images - max_images % CUBE_NUM_FACES;
+        if (tiles_wanted < tiles) tiles = tiles_wanted;
+        const int32_t rows = (tiles + p_layout->mColumns - 1) / p_layout->mColumns;
         glViewport(0, 0, width, height);
         glDepthMask(GL_TRUE);
         glClearColor(0.25f, 0.1f, 0.1f, 1.0f);
+        glPushAttrib(GL_SCISSOR_BIT);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, width, rows * size);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        glPopAttrib();
     }
     *p_first = p_layout->mNext;
     p_layout->mNext += CUBE_NUM_FACES;
@@ -95,11 +105,11 @@ static bool cube_puck_takes_part(const GameObject* p_high)
 }
 
 static void cube_render_puck(SCENE* p_scene, GraphicsCamera* p_camera, CubeTileLayout* p_layout,
-                             GameObject* p_high, GameObject* p_low)
+                             GameObject* p_high, GameObject* p_low, int32_t tiles_wanted)
 {
     GraphicsObject* p_grob = p_high->mpGraphicsObject;
     int32_t first = 0;
-    if (!cube_reserve_tiles(p_layout, p_grob->mCubeMapSize, &first)) return;
+    if (!cube_reserve_tiles(p_layout, p_grob->mCubeMapSize, tiles_wanted, &first)) return;
     if (p_low != nullptr) game_object_hide(p_low, SCENEMGR_HIDE_CUBE_MAP_PASS);
 
     Vec4 eye = p_high->mWorldMatrix.mPos;
@@ -145,11 +155,19 @@ void scenemgr_render_cube_maps(SCENE* p_scene_lowres)
     graphics_cam_set_near_far(&camera, CUBE_CAMERA_NEAR, CUBE_CAMERA_FAR);
     cube_reset_matrices();
 
-    CubeTileLayout layout = {0, 0, 0, 0};
+    // The pucks that take part, in slot order.
+    const CubeMapPuck* p_parts[SCENEMGR_NUM_CUBE_MAP_PUCKS];
+    int32_t parts = 0;
     for (int32_t i = 0; i < SCENEMGR_NUM_CUBE_MAP_PUCKS; i++) {
-        CubeMapPuck* p_puck = &sCubeMapPucks[i];
-        if (!cube_puck_takes_part(p_puck->mpHigh)) continue;
-        cube_render_puck(p_scene_lowres, &camera, &layout, p_puck->mpHigh, p_puck->mpLow);
+        if (cube_puck_takes_part(sCubeMapPucks[i].mpHigh)) p_parts[parts++] = &sCubeMapPucks[i];
+    }
+    CubeTileLayout layout = {0, 0, 0, 0};
+    for (int32_t i = 0; i < parts; i++) {
+        const int32_t size = p_parts[i]->mpHigh->mpGraphicsObject->mCubeMapSize;
+        int32_t tiles_wanted = 0;
+        for (int32_t j = i; j < parts && p_parts[j]->mpHigh->mpGraphicsObject->mCubeMapSize == size; j++)
+            tiles_wanted += CUBE_NUM_FACES;
+        cube_render_puck(p_scene_lowres, &camera, &layout, p_parts[i]->mpHigh, p_parts[i]->mpLow, tiles_wanted);
     }
     cube_reset_matrices();
 }
