@@ -41,6 +41,7 @@ void main_frame_log_open(uint64_t entry_usec)
 {
     const char* p_path = getenv("GAME_FRAME_LOG");
     if (p_path == nullptr || p_path[0] == '\0') return;
+    frame_log_close(&sFrameLog);
     spFrameLogMode = nullptr;
     if (frame_log_open(&sFrameLog, p_path, entry_usec))
         debug_logf("frame log: recording frame times into %s", p_path);
