@@ -55,9 +55,7 @@ protected:
         ASSERT_EQ(graphics_core_startup(), 1);
         mbStarted = true;
         if (!gl_test_window_open()) GTEST_SKIP() << "no display for GL tests";
-        ASSERT_EQ(symlink((std::string(GAME_DIR) + "/data").c_str(), "data"), 0);
-        mkdir("var", 0755);
-        res_set_mod_paths("data");
+        ASSERT_TRUE(gl_test_use_game_data());
     }
     void TearDown() override
     {

@@ -1,8 +1,12 @@
 #include "tests/support/gl_test_window.h"
 
 #include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "graphics/glextensions.h"
+#include "platform/engine/res_manager.h"
 
 bool gl_test_window_open(void)
 {
@@ -17,4 +21,12 @@ bool gl_test_window_open(void)
         }
     }
     return s_state == 1 && gl_window_is_open();
+}
+
+bool gl_test_use_game_data(void)
+{
+    if (symlink((std::string(GAME_DIR) + "/data").c_str(), "data") != 0) return false;
+    mkdir("var", 0755);
+    res_set_mod_paths("data");
+    return true;
 }

@@ -5,3 +5,8 @@
 // True when a window is open (opened on first call); false without DISPLAY
 // or when the window cannot open.
 bool gl_test_window_open(void);
+
+// Links the built game's "data" folder into the current (temporary) folder,
+// makes "var" beside it and makes "data" the resource root. False when the
+// link cannot be made.
+bool gl_test_use_game_data(void);
