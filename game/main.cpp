@@ -283,7 +283,7 @@ void main_startup(void)
     main_get_screen_size(&width, &height, main_resolution_code_from_file(GAME_SYSROOT_PATH("/game/data/misc.dat/res")));
     if (!gl_create_window(width, height)) {
         debug_logf("main_startup: the window could not be opened");
-        fprintf(stderr, "game: the window could not be opened\n");
+        fprintf(stderr, "game: the window could not be opened (%s)\n", gl_last_window_error());
         main_exit(1);
     }
     gl_check_error();

@@ -5,8 +5,11 @@
 #include <GLFW/glfw3.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "foundation/debug.h"
 #include "platform/engine/engine_gl.h"
@@ -26,10 +29,15 @@ static std::atomic<uint32_t> sMouseButtonWord{0};
 static std::atomic<uint64_t> sCursorWord{0};  // x and y as two floats
 static std::atomic<bool> sbCloseRequested{false};
 
+static char sLastWindowError[256] = "";
+
 static void gl_glfw_error(int code, const char* p_text)
 {
-    debug_logf("GLFW error %d: %s\n", code, p_text ? p_text : "");
+    snprintf(sLastWindowError, sizeof sLastWindowError, "GLFW error %d: %s", code, p_text ? p_text : "");
+    debug_logf("%s\n", sLastWindowError);
 }
+
+const char* gl_last_window_error(void) { return sLastWindowError; }
 
 static void gl_trace_line(const char* p_text)
 {
@@ -103,18 +111,8 @@ static void gl_set_default_state(int width, int height)
     glfwSwapBuffers(spWindow);
 }
 
-int gl_create_window(int width, int height)
+static GLFWwindow* gl_open_glfw_window(int width, int height)
 {
-    if (spWindow != nullptr) {
-        WARNING("gl_create_window: the window is already open");
-        return 1;
-    }
-    glfwSetErrorCallback(gl_glfw_error);
-    if (!glfwInit()) {
-        ERROR_REPORT("gl_create_window: the window library failed to start");
-        debug_logf("%s", "gl_create_window: the window library failed to start\n");
-        return 0;
-    }
     glfwDefaultWindowHints();
     const int hints[][2] = {
         { GLFW_RED_BITS, 8 }, { GLFW_GREEN_BITS, 8 }, { GLFW_BLUE_BITS, 8 },
@@ -122,11 +120,44 @@ int gl_create_window(int width, int height)
         { GLFW_RESIZABLE, GLFW_FALSE }, { GLFW_DOUBLEBUFFER, GLFW_TRUE },
     };
     for (const auto& hint : hints) glfwWindowHint(hint[0], hint[1]);
-    spWindow = glfwCreateWindow(width, height, "game", nullptr, nullptr);
+    return glfwCreateWindow(width, height, "game", nullptr, nullptr);
+}
+
+// Tries to open the window a few times: a display that is still starting
+// (a cabinet booting, a test server just launched) refuses the first ones.
+enum { GL_WINDOW_TRIES = 5, GL_WINDOW_RETRY_MSEC = 400 };
+
+static GLFWwindow* gl_try_open_window(int width, int height)
+{
+    for (int attempt = 1; attempt <= GL_WINDOW_TRIES; attempt++) {
+        if (glfwInit()) {
+            GLFWwindow* p_window = gl_open_glfw_window(width, height);
+            if (p_window != nullptr) return p_window;
+            glfwTerminate();
+        }
+        debug_logf("gl_create_window: attempt %d of %d failed (%s)\n", attempt, (int)GL_WINDOW_TRIES,
+                   sLastWindowError);
+        if (attempt < GL_WINDOW_TRIES) {
+            struct timespec pause = { 0, GL_WINDOW_RETRY_MSEC * 1000000L };
+            while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+            }
+        }
+    }
+    return nullptr;
+}
+
+int gl_create_window(int width, int height)
+{
+    if (spWindow != nullptr) {
+        WARNING("gl_create_window: the window is already open");
+        return 1;
+    }
+    glfwSetErrorCallback(gl_glfw_error);
+    sLastWindowError[0] = '\0';
+    spWindow = gl_try_open_window(width, height);
     if (spWindow == nullptr) {
         ERROR_REPORT("gl_create_window: the window could not be opened");
         debug_logf("gl_create_window: the window could not be opened (%d by %d)\n", width, height);
-        glfwTerminate();
         return 0;
     }
     glfwMakeContextCurrent(spWindow);

@@ -5,9 +5,12 @@
 #pragma once
 
 // Opens the window (RGBA8, 24-bit depth, 8-bit stencil, swap interval 1).
+// A display that refuses is tried again a few times, 400 ms apart.
 // Returns 1 on success; 0 when the window cannot be opened (reported; the
 // caller ends the program, no GL call runs without a context).
 int  gl_create_window(int width, int height);
+// The window library's last error text ("GLFW error N: ..."), empty when none.
+const char* gl_last_window_error(void);
 // Destroys the window and ends GLFW. Called after the engine services stopped.
 void gl_close_window(void);
 bool gl_window_is_open(void);

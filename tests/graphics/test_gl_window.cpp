@@ -92,8 +92,9 @@ TEST(GlWindow, PollEventsTakesTheSnapshotOnTheMainThread)
     gl_swap_buffers();
 }
 
-// A second program with an unusable display: the window cannot open, the
-// function says so, and no GL call runs.
+// A second program with an unusable display: the window cannot open after
+// a few tries, the function says so with the window library's reason, and no
+// GL call runs.
 TEST(GlWindowFailure, ReportsAndReturnsZeroWithoutDisplay)
 {
     if (gl_window_is_open()) GTEST_SKIP() << "window already open in this program";
@@ -105,6 +106,8 @@ TEST(GlWindowFailure, ReportsAndReturnsZeroWithoutDisplay)
     EXPECT_FALSE(gl_window_is_open());
     EXPECT_FALSE(engine_gl_has_context());
     EXPECT_TRUE(capture.contains("gl_create_window"));
+    EXPECT_TRUE(capture.contains("attempt 5 of 5 failed")) << "the display is tried again before giving up";
+    EXPECT_NE(gl_last_window_error()[0], '\0') << "the window library's reason is kept for the caller";
     gl_check_error();
     if (p_old) setenv("DISPLAY", old.c_str(), 1); else unsetenv("DISPLAY");
 }
