@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "foundation/debug.h"
+#include "foundation/debug_mem.h"
 #include "foundation/parser_internal.h"
 
 enum {
@@ -185,3 +186,17 @@ int32_t parser_var_write(char* p_buffer, ParserVar* p_var)
 }
 
 int32_t parser_var_write_size(ParserVar* p_var) { return write_root(nullptr, p_var); }
+
+char* parser_var_write_text(ParserVar* p_var, uint32_t* p_length)
+{
+    if (p_var == nullptr) return nullptr;
+    const int32_t size = parser_var_write_size(p_var);
+    if (size < 0) return nullptr;
+    char* p_text = (char*)MEM_ALLOC_ARRAY((size_t)size + 1);
+    if (p_text == nullptr) return nullptr;
+    const int32_t written = parser_var_write(p_text, p_var);
+    ASSERT(written == size);
+    p_text[written] = '\0';
+    if (p_length != nullptr) *p_length = (uint32_t)written;
+    return p_text;
+}

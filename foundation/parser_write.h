@@ -4,7 +4,8 @@
 //
 // A saver pushes a scope, registers its record types, builds the tree with
 // parser_var_create and the constructors, takes parser_var_write_size,
-// allocates that many characters, writes, stores them with a file write,
+// allocates that many characters, writes (parser_var_write_text does the
+// three), stores them with a file write,
 // destroys the root with parser_var_destroy and pops the scope.
 //
 // Texts are read back raw up to the next double quote, so the writer puts a
@@ -22,3 +23,7 @@
 int32_t parser_var_write(char* p_buffer, ParserVar* p_var);
 // The exact number of characters parser_var_write will write for it.
 int32_t parser_var_write_size(ParserVar* p_var);
+// The saver's steps in one: the variable's text in one new buffer (freed by
+// the caller with MEM_FREE) with a terminator after it, its length in
+// *p_length when given. Null (length untouched) when nothing could be made.
+char* parser_var_write_text(ParserVar* p_var, uint32_t* p_length);

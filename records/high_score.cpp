@@ -186,17 +186,9 @@ bool high_score_list_save(HIGH_SCORE_LIST* p_list, const char* p_path)
     high_score_register_types();
     ParserVar* p_root = high_score_list_create_parser_var(p_list, skListVarName);
     char* p_text = NULL;
-    int32_t length = 0;
+    uint32_t length = 0;
     if (p_root != NULL) {
-        length = parser_var_write_size(p_root);
-        if (length >= 0) {
-            p_text = (char*)MEM_ALLOC_ARRAY((size_t)length + 1);
-        }
-        if (p_text != NULL) {
-            const int32_t written = parser_var_write(p_text, p_root);
-            ASSERT(written == length);
-            length = written;
-        }
+        p_text = parser_var_write_text(p_root, &length);
         parser_var_destroy(p_root);
     }
     parser_scope_pop();
@@ -204,7 +196,7 @@ bool high_score_list_save(HIGH_SCORE_LIST* p_list, const char* p_path)
         debug_logf("high_score_list_save: unable to format %s\n", p_path);
         return false;
     }
-    const bool b_saved = file_write_replace(p_text, p_path, (uint32_t)length);
+    const bool b_saved = file_write_replace(p_text, p_path, length);
     MEM_FREE(p_text);
     if (!b_saved) {
         debug_logf("high_score_list_save: %s not written; the previous file is kept\n", p_path);

@@ -16,19 +16,7 @@ static char* shot_file_format(ParserVar* p_root, uint32_t* p_length)
     if (p_root == NULL) {
         return NULL;
     }
-    const int32_t size = parser_var_write_size(p_root);
-    char* p_text = NULL;
-    if (size >= 0) {
-        p_text = (char*)MEM_ALLOC_ARRAY((size_t)size + 1);
-    }
-    if (p_text != NULL) {
-        const int32_t written = parser_var_write(p_text, p_root);
-        ASSERT(written == size);
-        p_text[written] = '\0';
-        if (p_length != NULL) {
-            *p_length = (uint32_t)written;
-        }
-    }
+    char* p_text = parser_var_write_text(p_root, p_length);
     parser_var_destroy(p_root);
     return p_text;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/debug_mem.h"
 #include "tests/foundation/test_parser_util.h"
 
 namespace {
@@ -115,6 +116,21 @@ TEST_F(ParserWriter, SizeAlwaysEqualsTheWrittenCount)
     std::string text = parser_write_text(p_s);  // checks size == written
     EXPECT_EQ(text.size(), (size_t)parser_var_write_size(p_s));
     EXPECT_NE(text.find("SHOT I\n    {\n        SHOT G\n"), std::string::npos) << text;
+}
+
+TEST_F(ParserWriter, TextBufferHoldsTheWrittenTextAndATerminator)
+{
+    read("SHOT S { INT A = 1; STRING B = \"two words\"; SHOT C { VECTOR D = 1 2 3; } }");
+    ParserVar* p_s = parser_find_var("S");
+    uint32_t length = 12345;
+    char* p_text = parser_var_write_text(p_s, &length);
+    ASSERT_NE(p_text, nullptr);
+    const std::string expected = parser_write_text(p_s);
+    EXPECT_EQ(length, (uint32_t)expected.size());
+    EXPECT_EQ(std::string(p_text), expected);  // stops at the terminator
+    MEM_FREE(p_text);
+    EXPECT_EQ(parser_var_write_text(nullptr, &length), nullptr);
+    EXPECT_EQ(length, (uint32_t)expected.size()) << "length untouched when nothing is made";
 }
 
 TEST_F(ParserWriter, ReadWriteReadGivesTheSameTree)
