@@ -1,6 +1,6 @@
 // The host side of the coin-handling card: a PCI card with its own processor
 // that runs a ccTalk bus to coin acceptors, dispensers and a meter unit and
-// shares a memory window with the host (layout in devices/cctalk_layout.h).
+// shares a memory window with the host (layout in platform/cctalk_layout.h).
 //
 // Discovery maps the window through the PCI layer (platform/pci.h). Reads of
 // the input area and of the card's records follow the read protocol (the end
@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "devices/cctalk_layout.h"
+#include "platform/cctalk_layout.h"
 
 // The card interface's exported objects. The first five hold addresses in
 // the process (0 while no card is mapped).

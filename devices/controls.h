@@ -88,8 +88,9 @@ uint32_t controls_mouse_word(void);
 
 // ---- desk input (controls_input.cpp) ----
 
-// Where key and mouse state come from. The default is the game window's
-// snapshot (graphics/glextensions.h), taken on the main thread once a frame.
+// Where key and mouse state come from. The game installs the game window's
+// snapshot, taken on the main thread once a frame; until then (and in
+// programs without a window) there is no desk input.
 struct ControlsInput {
     bool (*mpKeyIsDown)(int glfw_key);
     bool (*mpMouseButtonIsDown)(int button);
@@ -97,7 +98,7 @@ struct ControlsInput {
     // have the cursor.
     bool (*mpCursor)(double* p_x, double* p_y);
 };
-// Null puts the game window back.
+// Null removes the desk input.
 void controls_set_input(const ControlsInput* p_input);
 
 // The key table, by GLFW 3 key name.

@@ -1,7 +1,8 @@
 // Controls on a desk: the keyboard and mouse of the game window stand in for
 // the cabinet's buttons, and mouse motion for the trackball while no I/O
-// board is open. Keys are named by their GLFW 3 names; the main thread hands
-// the key, button and cursor state over through the window's atomic words.
+// board is open. Keys are named by their GLFW 3 names; the game installs the
+// window's key, button and cursor state (handed over by the main thread
+// through the window's atomic words) as the desk input at start-up.
 #include "devices/controls.h"
 
 #include <GLFW/glfw3.h>
@@ -12,7 +13,6 @@
 
 #include "devices/ioboard.h"
 #include "devices/trackball.h"
-#include "graphics/glextensions.h"
 
 const ControlsKey g_controls_keys[CONTROLS_KEY_COUNT] = {
     {"Enter", GLFW_KEY_ENTER, BUTTON_SELECT},
@@ -40,27 +40,19 @@ static const ControlsMouseButton sMouseButtons[] = {
     {GLFW_MOUSE_BUTTON_RIGHT, BUTTON_TEST},
 };
 
-static bool controls_window_cursor(double* p_x, double* p_y)
-{
-    if (!gl_window_is_open()) return false;
-    double x = 0.0, y = 0.0;
-    gl_mouse_get_position(&x, &y);
-    int width = get_window_width(), height = get_window_height();
-    if (!(x >= 0.0 && y >= 0.0 && x < (double)width && y < (double)height)) return false;
-    *p_x = x;
-    *p_y = y;
-    return true;
-}
-
-static const ControlsInput sWindowInput = {gl_key_is_down, gl_mouse_button_is_down, controls_window_cursor};
-static std::atomic<const ControlsInput*> spInput{&sWindowInput};
+// Until the game installs the window's input there is none: no key, no
+// button, no cursor.
+static bool controls_no_key(int) { return false; }
+static bool controls_no_cursor(double*, double*) { return false; }
+static const ControlsInput sNoInput = {controls_no_key, controls_no_key, controls_no_cursor};
+static std::atomic<const ControlsInput*> spInput{&sNoInput};
 
 // The cursor at the previous reading (controls thread).
 static bool sbCursorKnown = false;
 static double sCursorX = 0.0;
 static double sCursorY = 0.0;
 
-void controls_set_input(const ControlsInput* p_input) { spInput.store(p_input != nullptr ? p_input : &sWindowInput); }
+void controls_set_input(const ControlsInput* p_input) { spInput.store(p_input != nullptr ? p_input : &sNoInput); }
 
 void controls_input_reset(void) { sbCursorKnown = false; }
 

@@ -18,7 +18,7 @@
 #include "devices/trackball.h"
 #include "foundation/debug.h"
 #include "foundation/lib_timer.h"
-#include "platform/game_path.h"
+#include "foundation/game_path.h"
 
 // How often a blocked read looks whether the node is still there.
 static const int IOBOARD_WATCH_MSEC = 200;

@@ -3,7 +3,7 @@
 
 #include "foundation/byte_order.h"
 #include "foundation/debug.h"
-#include "platform/game_path.h"
+#include "foundation/game_path.h"
 
 #include <atomic>
 #include <cerrno>

@@ -4,7 +4,7 @@
 //
 // The key and the tail mask are deployment configuration, read from the
 // cipher key file "/game/data/misc.dat/cipher_key" (looked up through
-// platform/game_path.h, so GAME_SYSROOT moves it). The file must be a regular
+// foundation/game_path.h, so GAME_SYSROOT moves it). The file must be a regular
 // file owned by root (or by the user the game runs as) that neither group nor
 // others may read or write (mode 0600 or 0400). It holds two lines:
 //

@@ -10,7 +10,6 @@
 #include "foundation/debug.h"
 #include "foundation/lib_string.h"
 #include "foundation/timezone.h"
-#include "platform/system_actions.h"
 
 MasterTimer gMasterTimer = {0, 0, 0, 0, 0};
 
@@ -28,6 +27,9 @@ static uint64_t timer_system_usec(void)
 }
 
 static std::atomic<TimerTimeSource> spTimeSource{timer_system_usec};
+static std::atomic<TimerClockSetter> spClockSetter{nullptr};
+
+void timer_set_clock_setter(TimerClockSetter setter) { spClockSetter.store(setter); }
 // Difference between the time the game host gave and the host clock, kept
 // when the host clock itself was not set.
 static std::atomic<int64_t> sOffsetUsec{0};
@@ -145,7 +147,8 @@ void timer_set_system_time(int64_t usec)
     gMasterTimer.mReferenceMsec = gMasterTimer.mNowMsec;
     // When the host clock is not set, this library's wall clock carries the
     // difference, so the next update counts only the real time since now.
-    if (system_action_set_clock((uint64_t)usec)) {
+    TimerClockSetter set_clock = spClockSetter.load();
+    if (set_clock != nullptr && set_clock((uint64_t)usec)) {
         sOffsetUsec.store(0);
     } else {
         sOffsetUsec.store(usec - (int64_t)spTimeSource.load()());

@@ -52,10 +52,16 @@ int32_t timer_usec_elapsed_msec(uint64_t usec);
 
 // Takes `usec` as the wall-clock time now: the master timer's reading and
 // reference move to it so the game clock does not jump, and the host clock
-// is set through system_action_set_clock. Where that is not done (off the
-// cabinet, no permission) the wall-clock reads of this library carry the
-// difference as an offset instead. Negative times are refused.
+// is set through the installed clock setter. Where that is not done (none
+// installed, off the cabinet, no permission) the wall-clock reads of this
+// library carry the difference as an offset instead. Negative times are
+// refused.
 void timer_set_system_time(int64_t usec);
+
+// Sets the host clock to `usec`; true when it was set. The start-up installs
+// the machine-actions module's setter; null (the default) sets nothing.
+typedef bool (*TimerClockSetter)(uint64_t usec);
+void timer_set_clock_setter(TimerClockSetter setter);
 
 // The local-time date text of the time's whole seconds, 24 characters
 // ("Wed Jun 30 21:49:08 1993") and a NUL; empty when the C library cannot

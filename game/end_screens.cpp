@@ -14,7 +14,7 @@
 #include "game/ui_element.h"
 #include "net/client_pending.h"
 #include "net/lan_pending.h"
-#include "net/player_data.h"
+#include "sim/player_data.h"
 #include "operator/accounting.h"
 #include "operator/nonvol.h"
 

@@ -11,7 +11,7 @@
 #include "game/main.h"
 #include "game/popup_menu.h"
 #include "net/client_play_pending.h"
-#include "net/player_data.h"
+#include "sim/player_data.h"
 
 int32_t         g_swipe_state = SWIPE_STATE_IDLE;
 int32_t         gSelectedSide = -1;

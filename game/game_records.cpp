@@ -9,7 +9,7 @@
 
 #include "foundation/debug.h"
 #include "game/main.h"
-#include "net/player_data.h"
+#include "sim/player_data.h"
 #include "sim/shot_simulator.h"
 
 SHOT_RECORD_LIST g_best_shots;
@@ -20,8 +20,6 @@ static const char* const skHighScoreFiles[GAME_NUM_HIGH_SCORE_LISTS] = {
     "var/hs/lucky13.og", "var/hs/bumper.og", "var/hs/pyramid.og",
     "var/hs/pro.og",     "var/hs/beginner.og", "var/hs/vastrel.og",
 };
-// Suffixes tried for a shot file name whose second is taken.
-enum { GAME_SHOT_NAME_SUFFIX_MAX = 999 };
 
 static void game_load_shot_record_list(SHOT_RECORD_LIST* p_list, const char* p_path)
 {
@@ -35,44 +33,6 @@ void game_load_shot_records(void)
 {
     game_load_shot_record_list(&g_best_shots, GAME_BEST_SHOTS_FILE);
     game_load_shot_record_list(&g_worst_shots, GAME_WORST_SHOTS_FILE);
-}
-
-void game_make_shot_filename(char* p_buffer, size_t size, int32_t number)
-{
-    ASSERT(p_buffer != NULL);
-    if (p_buffer == NULL || size == 0) {
-        return;
-    }
-    snprintf(p_buffer, size, "shot%09d.og", (int)number);
-}
-
-static bool game_shot_file_exists(const char* p_name)
-{
-    char path[GAME_SHOT_FILENAME_SIZE + sizeof GAME_SHOTS_DIR];
-    snprintf(path, sizeof path, "%s%s", GAME_SHOTS_DIR, p_name);
-    struct stat info;
-    return stat(path, &info) == 0;
-}
-
-bool game_make_unique_shot_filename(char* p_buffer, size_t size, int32_t time_stamp)
-{
-    ASSERT(p_buffer != NULL);
-    if (p_buffer == NULL || size == 0) {
-        return false;
-    }
-    game_make_shot_filename(p_buffer, size, time_stamp);
-    if (!game_shot_file_exists(p_buffer)) {
-        return true;
-    }
-    // Two shots saved in one second: the later one takes a suffix.
-    for (int suffix = 1; suffix <= GAME_SHOT_NAME_SUFFIX_MAX; suffix++) {
-        snprintf(p_buffer, size, "shot%09d_%d.og", (int)time_stamp, suffix);
-        if (!game_shot_file_exists(p_buffer)) {
-            return true;
-        }
-    }
-    p_buffer[0] = '\0';
-    return false;
 }
 
 void game_save_best_worst_shot(const SHOT_SIMULATOR* p_sim, int shot_value, const int32_t colors[2],

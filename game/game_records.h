@@ -6,15 +6,15 @@
 #include <cstdint>
 
 #include "records/high_score.h"
+#include "records/shot_files.h"
 #include "records/shot_record.h"
 
 struct SHOT_SIMULATOR;
 
 #define GAME_BEST_SHOTS_FILE   "var/shots/best.og"
 #define GAME_WORST_SHOTS_FILE  "var/shots/worst.og"
-#define GAME_SHOTS_DIR         "var/shots/"
 #define GAME_RECENT_SHOT_FORMAT "var/shots/recent/shot%d.og"
-enum { GAME_SHOT_STYLE_VERSION = 2, GAME_SHOT_FILENAME_SIZE = 40 };
+enum { GAME_SHOT_STYLE_VERSION = 2 };
 
 enum {
     GAME_HS_LUCKY13 = 0,
@@ -37,12 +37,6 @@ void game_save_best_worst_shot(const SHOT_SIMULATOR* p_sim, int shot_value, cons
                                const int32_t decals[2], int team);
 // "var/shots/recent/shot%d.og" numbered by the pucks of the initial state.
 void game_save_recent_shot(const SHOT_SIMULATOR* p_sim, const int32_t colors[2], const int32_t decals[2]);
-// "shot%09d.og".
-void game_make_shot_filename(char* p_buffer, size_t size, int32_t number);
-// A name of that form for the time that no file in "var/shots" holds yet:
-// "shot%09d.og", else "shot%09d_%d.og" with the first free suffix. False
-// when none could be found.
-bool game_make_unique_shot_filename(char* p_buffer, size_t size, int32_t time_stamp);
 
 void game_load_high_scores(void);
 HIGH_SCORE_LIST* game_get_high_scores(int list_index);

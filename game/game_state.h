@@ -18,7 +18,7 @@
 #include "game/puck_camera.h"
 #include "game/puck_handler.h"
 #include "game/puck_visual.h"
-#include "net/player_data.h"
+#include "sim/player_data.h"
 #include "sim/round_manager.h"
 #include "sim/sim_motion.h"
 #include "sim/team.h"

@@ -40,13 +40,14 @@
 #include "graphics/lib_graphics.h"
 #include "graphics/tex2d.h"
 #include "net/net_startup.h"
-#include "net/player_data.h"
+#include "sim/player_data.h"
 #include "operator/accounting.h"
 #include "operator/nonvol.h"
 #include "operator/test_mode.h"
+#include "graphics/engine_ext/graphics_core.h"
 #include "platform/engine/engine_core.h"
 #include "platform/engine/res_manager.h"
-#include "platform/game_path.h"
+#include "foundation/game_path.h"
 #include "platform/system_actions.h"
 #include "records/records_pending.h"
 #include "sim/ai_data.h"
@@ -219,6 +220,7 @@ static float main_setting_trackball_scale(int axis)
 void main_startup(void)
 {
     sMainThread = pthread_self();
+    main_install_interfaces();
 
     // 1-4: state tree, old logs, coin card, memory lock, SIGPIPE, logf rotation.
     main_make_state_tree();

@@ -30,6 +30,12 @@ extern PLAYER_DATA g_player_data[2];
 int main_run(int argc, char** argv);
 
 void main_startup(void);
+// Fills in the interfaces through which the lower floors reach the game
+// (main_interfaces.cpp); the first step of main_startup.
+void main_install_interfaces(void);
+struct ControlsInput;
+// The game window's keys, buttons and cursor as the controls' desk input.
+extern const ControlsInput g_window_controls_input;
 void main_update(void);
 void main_render(void);
 

@@ -6,34 +6,9 @@
 
 #include <cstdint>
 
-enum { FADE_NONE = -1, FADE_BLACK = 0, FADE_WHITE = 1 };
+#include "graphics/screen/mode_def.h"
+
 enum { MODE_NUM_CHANGE_REQUESTS = 4 };
-
-struct SubmodeDef {
-    void (*mpInit)(void);
-    void (*mpUpdate)(float dt);
-    void (*mpDraw)(void);
-    void (*mpDrawLate)(void);
-    void (*mpDraw2D)(void);
-    void (*mpExit)(void);
-    uint8_t mHasOverlay;
-    char mOverlayFile[128];
-    uint8_t mMovieId;
-    char mMovieDir[128];
-};
-
-struct SubmodeEntry {
-    SubmodeDef* mpSubmode;
-    int32_t mTransition;  // FADE_BLACK, FADE_WHITE, anything else: no fade
-    float mDuration;      // seconds before the next row is queued; negative: never
-};
-
-struct ModeDef {
-    void (*mpInit)(void);
-    void (*mpExit)(void);
-    SubmodeEntry* mpSubmodes;
-    int32_t mNumSubmodes;
-};
 
 struct ModeChangeControlStruct {
     ModeDef* mpMode;        // target mode; null for a submode change

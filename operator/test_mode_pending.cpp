@@ -2,7 +2,7 @@
 // file: both are modes without screens.
 #include "operator/test_mode.h"
 
-#include "game/mode.h"
+#include "graphics/screen/mode_def.h"
 
 #include <sys/stat.h>
 

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <new>
 
-#include "devices/cctalk_layout.h"
+#include "platform/cctalk_layout.h"
 #include "foundation/debug.h"
 #include "foundation/debug_mem.h"
 

@@ -1,7 +1,7 @@
 #include "platform/system_actions.h"
 
 #include "foundation/debug.h"
-#include "platform/game_path.h"
+#include "foundation/game_path.h"
 
 #include <atomic>
 #include <cstdio>

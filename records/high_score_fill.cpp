@@ -7,7 +7,7 @@
 
 #include "foundation/debug.h"
 #include "foundation/lib_string.h"
-#include "game/game_records.h"
+#include "records/shot_files.h"
 #include "sim/shot_simulator.h"
 
 void high_score_fill(HIGH_SCORE* p_score, int32_t time_stamp, const char* p_name, const int32_t colors[2],

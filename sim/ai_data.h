@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "net/player_data.h"
+#include "sim/player_data.h"
 #include "sim/team.h"
 
 // The four actions an opponent chooses from, in the order of its weights.

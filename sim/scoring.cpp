@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "foundation/debug.h"
-#include "game/game_state.h"
 #include "sim/team.h"
 
 // Bumper: the band between the two lines where any bounced puck scores 1.
@@ -23,13 +22,17 @@ enum {
     SIM_STYLE_FRACTION_POINTS = 350,
 };
 
-static SimPointsToWinFn spPointsToWin = game_get_points_to_win;
-static SimTeamTotalFn spTeamTotal = game_get_team_total;
+// Without a game: no goal and no running totals.
+static int sim_scoring_no_points_to_win(int) { return 0; }
+static int sim_scoring_no_team_total(int) { return 0; }
+
+static SimPointsToWinFn spPointsToWin = sim_scoring_no_points_to_win;
+static SimTeamTotalFn spTeamTotal = sim_scoring_no_team_total;
 
 void sim_scoring_set_game_hooks(SimPointsToWinFn points_to_win, SimTeamTotalFn team_total)
 {
-    spPointsToWin = points_to_win != NULL ? points_to_win : game_get_points_to_win;
-    spTeamTotal = team_total != NULL ? team_total : game_get_team_total;
+    spPointsToWin = points_to_win != NULL ? points_to_win : sim_scoring_no_points_to_win;
+    spTeamTotal = team_total != NULL ? team_total : sim_scoring_no_team_total;
 }
 
 int sim_scoring_points_to_win(int rules) { return spPointsToWin(rules); }

@@ -17,9 +17,10 @@
 enum { SIM_SCORE_RULE_POINT = 700 };
 
 // The game's figures that the Lucky 13 rule asks: the points a side needs
-// to win under the rules and a side's running total. By default they are
-// game_get_points_to_win and game_get_team_total of the game-mode state;
-// tests and tools put in their own. Null puts the default back.
+// to win under the rules and a side's running total. The game installs
+// game_get_points_to_win and game_get_team_total of its game-mode state at
+// start-up; tests and tools put in their own. By default (and after null)
+// both are 0.
 typedef int (*SimPointsToWinFn)(int rules);
 typedef int (*SimTeamTotalFn)(int team);
 void sim_scoring_set_game_hooks(SimPointsToWinFn points_to_win, SimTeamTotalFn team_total);

@@ -1,24 +1,8 @@
-// The skeleton pose of a shape instance: per node a rotation, a translation
-// and the three kinds of scale, with flags telling which kind the shape uses.
+// Posing a shape instance's skeleton (TSPose, platform/engine/ts_shape_instance.h):
+// saving, blending, interpolating, the default pose, animating the nodes.
 #pragma once
 
-#include "graphics/engine_ext/ts_skinning_scratch.h"
-#include "platform/engine/ts_math.h"
-
-struct TSPose {
-    int mNumNodes;
-    TSQuat mRotations[TS_SHAPE_NODES_MAX];
-    float mTranslations[TS_SHAPE_NODES_MAX][3];
-    float mUniformScales[TS_SHAPE_NODES_MAX];
-    float mAlignedScales[TS_SHAPE_NODES_MAX][3];
-    float mArbitraryScales[TS_SHAPE_NODES_MAX][3];
-    TSQuat mArbitraryScaleRots[TS_SHAPE_NODES_MAX];
-    bool mbUniformScale;
-    bool mbAlignedScale;
-    bool mbArbitraryScale;
-};
-
-struct TSShapeInstance;
+#include "platform/engine/ts_shape_instance.h"
 
 // Saved pose = current pose.
 void ts_pose_save(TSShapeInstance* p_instance);

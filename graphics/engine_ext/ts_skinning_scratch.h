@@ -3,10 +3,9 @@
 // grown when a mesh needs more.
 #pragma once
 
-enum {
-    TS_SHAPE_NODES_MAX = 128,
-    TS_SHAPE_SKINNED_VERTS_MAX = 8096
-};
+#include "platform/engine/ts_shape.h"
+
+enum { TS_SHAPE_SKINNED_VERTS_MAX = 8096 };
 
 struct TSSkinScratch {
     float* mpBoneMatrices;  // 16 floats each

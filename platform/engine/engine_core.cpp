@@ -12,7 +12,7 @@
 #include "platform/engine/string_table.h"
 #include "platform/engine/texture_manager.h"
 #include "platform/engine/ts_runtime.h"
-#include "graphics/engine_ext/console_ext.h"
+#include "platform/engine/engine_ext.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
@@ -44,7 +44,7 @@ static void engine_detect_processor(void)
 
 const EngineProcessorInfo* engine_processor_info(void) { return &sProcessorInfo; }
 
-int graphics_core_startup(void)
+int engine_core_startup(void)
 {
     ASSERT(!sbGraphicsCoreStarted);
     platform_assert_create();
@@ -55,7 +55,7 @@ int graphics_core_startup(void)
     res_manager_create();
     engine_register_loaders();
     con_init();
-    console_ext_install();
+    engine_ext_install_console();
     sbNetStringTableInit = true;
     engine_detect_processor();
     con_printf("Processor Init:\n");
@@ -71,7 +71,7 @@ int graphics_core_startup(void)
     return 1;
 }
 
-void graphics_core_shutdown(void)
+void engine_core_shutdown(void)
 {
     if (!sbGraphicsCoreStarted) return;
     res_purge();
@@ -88,4 +88,4 @@ void graphics_core_shutdown(void)
     sbGraphicsCoreStarted = false;
 }
 
-bool graphics_core_is_started(void) { return sbGraphicsCoreStarted; }
+bool engine_core_is_started(void) { return sbGraphicsCoreStarted; }

@@ -1,12 +1,13 @@
-// Start-up and shutdown of the engine platform services, in their fixed
+// Start-up and shutdown of the engine platform services (graphics_core_startup
+// installs the graphics extensions first, then calls these), in their fixed
 // order: assertion object, frame allocator, string table, texture manager,
 // resource manager with its loaders, console, processor and math detection,
 // platform state, shape-runtime globals.
 #pragma once
 
-int  graphics_core_startup(void);
-void graphics_core_shutdown(void);
-bool graphics_core_is_started(void);
+int  engine_core_startup(void);
+void engine_core_shutdown(void);
+bool engine_core_is_started(void);
 
 // Processor features found at start-up (for the "Math Init:" line).
 struct EngineProcessorInfo {

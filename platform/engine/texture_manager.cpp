@@ -5,6 +5,7 @@
 
 #include "foundation/debug.h"
 #include "foundation/debug_mem.h"
+#include "platform/engine/engine_ext.h"
 #include "platform/engine/engine_gl.h"
 
 static bool sbTextureManagerExists = false;
@@ -57,7 +58,7 @@ void TextureManager::destroy(void)
 {
     if (!sbTextureManagerExists) return;
     while (spList != nullptr) freeTexture(spList);
-    freePreGeneratedTextures();
+    engine_ext_free_pregenerated_textures();
     sbTextureManagerExists = false;
 }
 

@@ -6,7 +6,7 @@
 
 #include "foundation/debug.h"
 #include "foundation/debug_mem.h"
-#include "graphics/engine_ext/texture_ext.h"
+#include "platform/engine/engine_ext.h"
 #include "platform/engine/res_manager.h"
 
 TSMaterialList* ts_material_list_new(void)
@@ -20,8 +20,8 @@ void ts_material_list_free(TSMaterialList* p_list)
 {
     if (p_list == nullptr) return;
     for (int i = 0; i < p_list->mCount; i++) {
-        texture_release(&p_list->mpMaterials[i].mTexture);
-        texture_release(&p_list->mpMaterials[i].mDetailMap);
+        engine_ext_texture_release(&p_list->mpMaterials[i].mTexture);
+        engine_ext_texture_release(&p_list->mpMaterials[i].mDetailMap);
     }
     if (p_list->mpMaterials != nullptr) MEM_FREE(p_list->mpMaterials);
     MEM_FREE(p_list);
@@ -57,8 +57,8 @@ TSMaterialList* ts_material_list_clone(const TSMaterialList* p_list)
     p_clone->mCount = p_list->mCount;
     p_clone->mbTexturesLoaded = p_list->mbTexturesLoaded;
     for (int i = 0; i < p_clone->mCount; i++) {
-        texture_hold(p_clone->mpMaterials[i].mTexture);
-        texture_hold(p_clone->mpMaterials[i].mDetailMap);
+        engine_ext_texture_hold(p_clone->mpMaterials[i].mTexture);
+        engine_ext_texture_hold(p_clone->mpMaterials[i].mDetailMap);
     }
     return p_clone;
 }
@@ -74,8 +74,8 @@ int ts_material_list_add(TSMaterialList* p_list, const char* p_name, unsigned fl
     p_mat->mFlags = flags;
     p_mat->mTexture = texture;
     p_mat->mDetailMap = detail_map;
-    texture_hold(texture);
-    texture_hold(detail_map);
+    engine_ext_texture_hold(texture);
+    engine_ext_texture_hold(detail_map);
     p_mat->mDetailScale = 1.f;
     p_mat->mReflectance = 1.f;
     return p_list->mCount++;
@@ -155,8 +155,8 @@ void ts_material_list_set_texture(TSMaterialList* p_list, int index, TextureHand
 {
     TSMaterial* p = ts_mat_rw(p_list, index);
     if (p == nullptr) return;
-    texture_hold(texture);
-    texture_release(&p->mTexture);
+    engine_ext_texture_hold(texture);
+    engine_ext_texture_release(&p->mTexture);
     p->mTexture = texture;
 }
 
@@ -172,9 +172,9 @@ void ts_material_list_load_textures(TSMaterialList* p_list, const char* p_dir)
             debug_logf("material texture path too long: %s\n", p_mat->mName);
             continue;
         }
-        TextureHandle texture = texture_get_by_name(path, TEXTURE_TYPE_MESH, false);
+        TextureHandle texture = engine_ext_texture_get_by_name(path, TEXTURE_TYPE_MESH, false);
         if (texture.mpObject == nullptr) continue;  // logged by the lookup
-        texture_hold(texture);
+        engine_ext_texture_hold(texture);
         p_mat->mTexture = texture;
     }
     p_list->mbTexturesLoaded = true;

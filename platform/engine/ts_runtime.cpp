@@ -1,18 +1,18 @@
 #include "platform/engine/ts_runtime.h"
 
-#include "graphics/engine_ext/ts_skinning_scratch.h"
+#include "platform/engine/engine_ext.h"
 
 static bool sbTsRuntimeStarted = false;
 
 void ts_runtime_startup(void)
 {
-    ts_skinning_reserve_buffers();
+    engine_ext_skinning_reserve_buffers();
     sbTsRuntimeStarted = true;
 }
 
 void ts_runtime_shutdown(void)
 {
-    ts_skinning_free_buffers();
+    engine_ext_skinning_free_buffers();
     sbTsRuntimeStarted = false;
 }
 

@@ -13,7 +13,6 @@
 
 #include "foundation/debug.h"
 #include "foundation/debug_mem.h"
-#include "graphics/engine_ext/ts_skinning_scratch.h"
 #include "platform/engine/engine_gl.h"
 #include "platform/engine/gltf_io.h"
 #include "platform/engine/res_manager.h"

@@ -21,6 +21,9 @@
 
 #include <cstddef>
 
+// The most nodes a shape may have.
+enum { TS_SHAPE_NODES_MAX = 128 };
+
 #include "foundation/mat4.h"
 #include "platform/engine/ts_math.h"
 

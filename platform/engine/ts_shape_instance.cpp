@@ -5,8 +5,7 @@
 
 #include "foundation/debug.h"
 #include "foundation/debug_mem.h"
-#include "graphics/engine_ext/texture_ext.h"
-#include "graphics/engine_ext/ts_render.h"
+#include "platform/engine/engine_ext.h"
 #include "platform/engine/ts_material_list.h"
 
 TSShapeInstance* ts_instance_new(TSShape* p_shape, bool b_load_materials)
@@ -28,7 +27,7 @@ TSShapeInstance* ts_instance_new(TSShape* p_shape, bool b_load_materials)
         }
         ts_shape_default_transforms(p_shape, p->mpNodeTransforms);
     }
-    ts_pose_default(&p->mCurrentPose, p_shape);
+    engine_ext_pose_default(&p->mCurrentPose, p_shape);
     p->mSavedPose = p->mCurrentPose;
     p->mFade = 1.f;
     p->mAlphaFactor2 = 1.f;
@@ -42,8 +41,8 @@ void ts_instance_delete(TSShapeInstance* p_instance)
 {
     if (p_instance == nullptr) return;
     if (p_instance->mbOwnMaterialList) ts_material_list_free(p_instance->mpMaterialList);
-    texture_release(&p_instance->mOverrideTexture);
-    texture_release(&p_instance->mEnvTexture);
+    engine_ext_texture_release(&p_instance->mOverrideTexture);
+    engine_ext_texture_release(&p_instance->mEnvTexture);
     if (p_instance->mpNodeTransforms != nullptr) MEM_FREE(p_instance->mpNodeTransforms);
     if (p_instance->mpShape != nullptr) p_instance->mpShape->mInstanceCount--;
     MEM_FREE(p_instance);
@@ -126,7 +125,7 @@ float ts_thread_get_time(const TSThread* p_thread) { return p_thread ? p_thread-
 void ts_thread_sample_pose(const TSShapeInstance* p_instance, const TSThread* p_thread, TSPose* p_pose)
 {
     const TSShape* p_shape = p_instance->mpShape;
-    ts_pose_default(p_pose, p_shape);
+    engine_ext_pose_default(p_pose, p_shape);
     if (p_thread == nullptr || p_thread->mSequence < 0 || p_thread->mSequence >= p_shape->mSequenceCount) return;
     const TSSequence* p_seq = &p_shape->mpSequences[p_thread->mSequence];
     for (int t = 0; t < p_seq->mTrackCount; t++) {
@@ -150,13 +149,13 @@ void ts_thread_sample_pose(const TSShapeInstance* p_instance, const TSThread* p_
 void ts_instance_animate(TSShapeInstance* p_instance)
 {
     ASSERT(p_instance != NULL);
-    if (p_instance != nullptr) ts_animate_nodes(p_instance, -1);
+    if (p_instance != nullptr) engine_ext_animate_nodes(p_instance, -1);
 }
 
 void ts_instance_render(TSShapeInstance* p_instance)
 {
     ASSERT(p_instance != NULL);
-    if (p_instance != nullptr) ts_render_detail(p_instance, 0, 0.f, 1.f);
+    if (p_instance != nullptr) engine_ext_render_detail(p_instance, 0, 0.f, 1.f);
 }
 
 void ts_instance_set_node_callback(TSShapeInstance* p_instance, TSNodeCallback callback, void* p_data)
@@ -170,8 +169,8 @@ void ts_instance_set_override_texture(TSShapeInstance* p_instance, TextureHandle
 {
     ASSERT(p_instance != NULL);
     if (p_instance == nullptr) return;
-    texture_hold(texture);
-    texture_release(&p_instance->mOverrideTexture);
+    engine_ext_texture_hold(texture);
+    engine_ext_texture_release(&p_instance->mOverrideTexture);
     p_instance->mOverrideTexture = texture;
     p_instance->mbOverrideTexture = texture.mpObject != nullptr;
 }
@@ -180,8 +179,8 @@ void ts_instance_set_env_texture(TSShapeInstance* p_instance, TextureHandle text
 {
     ASSERT(p_instance != NULL);
     if (p_instance == nullptr) return;
-    texture_hold(texture);
-    texture_release(&p_instance->mEnvTexture);
+    engine_ext_texture_hold(texture);
+    engine_ext_texture_release(&p_instance->mEnvTexture);
     p_instance->mEnvTexture = texture;
     p_instance->mbEnvTexture = texture.mpObject != nullptr;
     p_instance->mEnvAmount = amount;

@@ -5,11 +5,26 @@
 #pragma once
 
 #include "foundation/mat4.h"
-#include "graphics/engine_ext/ts_pose.h"
 #include "platform/engine/texture_manager.h"
+#include "platform/engine/ts_math.h"
 #include "platform/engine/ts_shape.h"
 
 enum { TS_MAX_THREADS = 4 };
+
+// The skeleton pose of a shape instance: per node a rotation, a translation
+// and the three kinds of scale, with flags telling which kind the shape uses.
+struct TSPose {
+    int mNumNodes;
+    TSQuat mRotations[TS_SHAPE_NODES_MAX];
+    float mTranslations[TS_SHAPE_NODES_MAX][3];
+    float mUniformScales[TS_SHAPE_NODES_MAX];
+    float mAlignedScales[TS_SHAPE_NODES_MAX][3];
+    float mArbitraryScales[TS_SHAPE_NODES_MAX][3];
+    TSQuat mArbitraryScaleRots[TS_SHAPE_NODES_MAX];
+    bool mbUniformScale;
+    bool mbAlignedScale;
+    bool mbArbitraryScale;
+};
 
 struct TSMaterialList;
 

@@ -9,6 +9,7 @@
 #include "foundation/parser.h"
 #include "graphics/game_object.h"
 #include "graphics/scene.h"
+#include "graphics/engine_ext/graphics_core.h"
 #include "platform/engine/engine_core.h"
 #include "platform/engine/res_manager.h"
 #include "tests/datakit/venue_data.h"

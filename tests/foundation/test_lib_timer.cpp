@@ -37,11 +37,13 @@ protected:
         unsetenv("GAME_CABINET");
         sFakeUsec = kStartUsec;
         timer_set_time_source(fake_clock);
+        timer_set_clock_setter(system_action_set_clock);
         init_master_timer();
     }
     void TearDown() override
     {
         timer_set_time_source(nullptr);
+        timer_set_clock_setter(nullptr);
         init_master_timer();
         if (mHadCabinet) setenv("GAME_CABINET", mCabinet.c_str(), 1);
     }

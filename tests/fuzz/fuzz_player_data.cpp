@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "net/player_data.h"
+#include "sim/player_data.h"
 #include "sim/team.h"
 
 static void check_player(const PLAYER_DATA* p_pd)

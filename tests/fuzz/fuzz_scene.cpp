@@ -18,6 +18,7 @@
 #include "graphics/graphics_camera.h"
 #include "graphics/graphics_model.h"
 #include "graphics/scene.h"
+#include "graphics/engine_ext/graphics_core.h"
 #include "platform/engine/engine_core.h"
 #include "platform/engine/gltf_writer.h"
 #include "platform/engine/res_manager.h"

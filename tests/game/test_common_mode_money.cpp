@@ -8,6 +8,7 @@
 #include "game/ui_money.h"
 #include "graphics/fonts.h"
 #include "operator/nonvol.h"
+#include "graphics/engine_ext/graphics_core.h"
 #include "platform/engine/engine_core.h"
 #include "platform/engine/res_manager.h"
 #include "tests/support/draw2d_recorder.h"

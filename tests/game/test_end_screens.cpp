@@ -12,7 +12,7 @@
 #include "game/main.h"
 #include "game/mode.h"
 #include "net/lan_pending.h"
-#include "net/player_data.h"
+#include "sim/player_data.h"
 #include "operator/nonvol.h"
 #include "tests/support/temp_dir.h"
 

@@ -12,6 +12,7 @@
 #include "foundation/lib_math.h"
 #include "game/message_ticker.h"
 #include "graphics/fonts.h"
+#include "graphics/engine_ext/graphics_core.h"
 #include "platform/engine/engine_core.h"
 #include "platform/engine/res_manager.h"
 #include "tests/support/draw2d_recorder.h"

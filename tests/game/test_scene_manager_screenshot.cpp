@@ -26,6 +26,7 @@
 #include "graphics/graphics_object.h"
 #include "graphics/scene.h"
 #include "operator/nonvol.h"
+#include "graphics/engine_ext/graphics_core.h"
 #include "platform/engine/engine_core.h"
 #include "platform/engine/res_manager.h"
 #include "tests/support/gl_test_window.h"

@@ -199,7 +199,7 @@ TEST(SoloModeRecord, LoadingScreenThenShotsThenResults)
 #include "game/game_records.h"
 #include "game/main.h"
 #include "game/solo_mode_internal.h"
-#include "net/player_data.h"
+#include "sim/player_data.h"
 #include "sim/shot_simulator.h"
 
 class SoloScoreTest : public ::testing::Test {

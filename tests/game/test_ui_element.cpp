@@ -13,6 +13,7 @@
 #include "game/ui_element.h"
 #include "graphics/fonts.h"
 #include "graphics/tex2d.h"
+#include "graphics/engine_ext/graphics_core.h"
 #include "platform/engine/engine_core.h"
 #include "platform/engine/res_manager.h"
 #include "tests/support/draw2d_recorder.h"

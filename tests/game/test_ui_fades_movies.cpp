@@ -24,6 +24,7 @@
 #include "game/mode.h"
 #include "game/movie.h"
 #include "graphics/glextensions.h"
+#include "graphics/engine_ext/graphics_core.h"
 #include "platform/engine/engine_core.h"
 #include "platform/engine/res_manager.h"
 #include "tests/support/draw2d_recorder.h"

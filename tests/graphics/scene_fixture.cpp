@@ -7,6 +7,7 @@
 #include "graphics/game_object.h"
 #include "graphics/graphics_model.h"
 #include "graphics/scene.h"
+#include "graphics/engine_ext/graphics_core.h"
 #include "platform/engine/engine_core.h"
 #include "platform/engine/gltf_writer.h"
 #include "platform/engine/res_manager.h"

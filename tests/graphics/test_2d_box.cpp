@@ -8,6 +8,7 @@
 #include "graphics/draw2d.h"
 #include "graphics/engine_ext/texture_ext.h"
 #include "graphics/ui_box.h"
+#include "graphics/engine_ext/graphics_core.h"
 #include "platform/engine/engine_core.h"
 #include "platform/engine/res_manager.h"
 #include "tests/support/draw2d_recorder.h"

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "graphics/fonts.h"
+#include "graphics/engine_ext/graphics_core.h"
 #include "platform/engine/engine_core.h"
 #include "platform/engine/res_manager.h"
 #include "tests/support/draw2d_recorder.h"

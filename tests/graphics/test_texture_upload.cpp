@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "graphics/engine_ext/texture_ext.h"
+#include "graphics/engine_ext/graphics_core.h"
 #include "platform/engine/engine_core.h"
 #include "platform/engine/engine_gl.h"
 #include "tests/support/gl_test_window.h"

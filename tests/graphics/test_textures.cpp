@@ -12,6 +12,7 @@
 
 #include "graphics/engine_ext/texture_ext.h"
 #include "graphics/engine_ext/texture_pool.h"
+#include "graphics/engine_ext/graphics_core.h"
 #include "platform/engine/engine_core.h"
 #include "platform/engine/gbitmap.h"
 #include "platform/engine/gbitmap_formats.h"

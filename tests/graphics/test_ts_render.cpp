@@ -18,6 +18,7 @@
 #include "graphics/graphics_camera.h"
 #include "graphics/graphics_light.h"
 #include "graphics/graphics_test_shape.h"
+#include "graphics/engine_ext/graphics_core.h"
 #include "platform/engine/engine_core.h"
 #include "platform/engine/engine_gl.h"
 #include "platform/engine/gltf_writer.h"

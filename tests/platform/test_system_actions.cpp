@@ -1,6 +1,6 @@
 // Machine-changing actions are recorded, not carried out, off a cabinet; the
 // cabinet path helper prefixes GAME_SYSROOT.
-#include "platform/game_path.h"
+#include "foundation/game_path.h"
 #include "platform/system_actions.h"
 #include "tests/support/file_text.h"
 #include "tests/support/temp_dir.h"

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "graphics/engine_ext/graphics_core.h"
 #include "platform/engine/engine_core.h"
 #include "platform/engine/res_manager.h"
 #include "tests/support/png_fixture.h"

@@ -14,7 +14,7 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "platform/game_path.h"
+#include "foundation/game_path.h"
 #include "tools/boardplay/boardplay_script.h"
 
 static const char* kHelp =

@@ -24,6 +24,7 @@
 #include "graphics/graphics_light.h"
 #include "graphics/lib_graphics.h"
 #include "graphics/scene.h"
+#include "graphics/engine_ext/graphics_core.h"
 #include "platform/engine/engine_core.h"
 #include "platform/engine/res_manager.h"
 #include "tools/sceneview/scene_view.h"

@@ -16,6 +16,7 @@
 #include "graphics/fonts.h"
 #include "graphics/glextensions.h"
 #include "graphics/ui_box.h"
+#include "graphics/engine_ext/graphics_core.h"
 #include "platform/engine/engine_core.h"
 #include "platform/engine/res_manager.h"
 #include "tests/support/gl_test_window.h"

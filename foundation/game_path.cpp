@@ -1,4 +1,4 @@
-#include "platform/game_path.h"
+#include "foundation/game_path.h"
 
 #include <cstdio>
 #include <cstdlib>

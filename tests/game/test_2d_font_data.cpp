@@ -12,6 +12,7 @@
 #include "foundation/lib_file.h"
 #include "game/ui.h"
 #include "graphics/fonts.h"
+#include "graphics/engine_ext/graphics_core.h"
 #include "platform/engine/engine_core.h"
 #include "platform/engine/gbitmap.h"
 #include "platform/engine/res_manager.h"

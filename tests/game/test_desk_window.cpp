@@ -9,6 +9,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "game/main.h"
 #include "graphics/glextensions.h"
 
 static std::string shell_output(const std::string& command)
@@ -32,7 +33,7 @@ protected:
         if (!gl_test_window_open()) GTEST_SKIP() << "no display";
         mWindow = shell_output("xdotool search --pid " + std::to_string(getpid()) + " 2>/dev/null | head -1");
         if (mWindow.empty()) GTEST_SKIP() << "the test window is not found";
-        controls_set_input(nullptr);  // the game window
+        controls_set_input(&g_window_controls_input);  // the game window
     }
     // Puts the cursor at window pixel (x, y) and takes the frame's events.
     void cursor_to(int x, int y)

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "net/player_data.h"
+#include "sim/player_data.h"
 #include "sim/team.h"
 
 static uint32_t le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | ((uint32_t)p[3] << 24); }

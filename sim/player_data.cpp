@@ -1,6 +1,6 @@
 // Player identity and game set-up records: texts, rating classes and the
 // explicit little-endian wire forms.
-#include "net/player_data.h"
+#include "sim/player_data.h"
 
 #include <cstdio>
 #include <cstring>

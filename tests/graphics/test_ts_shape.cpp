@@ -12,6 +12,7 @@
 
 #include "graphics/engine_ext/ts_pose.h"
 #include "graphics/engine_ext/ts_skinning.h"
+#include "graphics/engine_ext/graphics_core.h"
 #include "platform/engine/engine_core.h"
 #include "platform/engine/gltf_writer.h"
 #include "platform/engine/res_manager.h"
@@ -118,6 +119,7 @@ std::vector<unsigned char> mover_shape()
 }
 
 struct ShapeFixture : public ::testing::Test {
+    void SetUp() override { graphics_core_install_extensions(); }
     void TearDown() override
     {
         for (TSShapeInstance* p : mInstances) ts_instance_delete(p);

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "platform/engine/console.h"
+#include "graphics/engine_ext/graphics_core.h"
 #include "platform/engine/engine_core.h"
 #include "platform/engine/frame_allocator.h"
 #include "platform/engine/platform_assert.h"
