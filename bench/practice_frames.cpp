@@ -4,7 +4,7 @@
 // game there with GAME_FRAME_LOG under the display it was given (Mesa's
 // software renderer), plays coins, SELECT and eight throws into the board
 // FIFO with build/tools/boardplay, waits for the game-over screen, stops the
-// game by its pid and reads the frame log (game/frame_log.h). A second start
+// game by its pid and reads the frame log (game/app/frame_log.h). A second start
 // in the same directory finds the font cache warm.
 //
 // Counters: frame_p50_ms, frame_p99_ms, frame_max_ms over the frames from

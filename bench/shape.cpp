@@ -5,16 +5,20 @@
 
 #include <vector>
 
+#include "graphics/engine_ext/graphics_core.h"
 #include "graphics/engine_ext/ts_pose.h"
 #include "graphics/engine_ext/ts_skinning.h"
-#include "graphics/graphics_test_shape.h"
+#include "graphics/render/graphics_test_shape.h"
 #include "platform/engine/ts_shape.h"
 #include "platform/engine/ts_shape_instance.h"
 
 static std::vector<unsigned char>& bench_shape_bytes(void)
 {
     static std::vector<unsigned char> s_bytes;
-    if (s_bytes.empty()) graphics_test_shape_build(&s_bytes);
+    if (s_bytes.empty()) {
+        graphics_core_install_extensions();
+        graphics_test_shape_build(&s_bytes);
+    }
     return s_bytes;
 }
 

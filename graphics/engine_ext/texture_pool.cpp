@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "foundation/debug.h"
-#include "graphics/glextensions.h"
+#include "graphics/window/gl_window.h"
 #include "platform/engine/engine_gl.h"
 #include "platform/engine/texture_manager.h"
 

@@ -6,7 +6,7 @@
 
 #include "foundation/debug.h"
 #include "graphics/engine_ext/ts_skinning.h"
-#include "graphics/graphics_camera.h"
+#include "graphics/render/graphics_camera.h"
 #include "platform/engine/engine_gl.h"
 #include "platform/engine/ts_material_list.h"
 #include "platform/engine/ts_shape_instance.h"

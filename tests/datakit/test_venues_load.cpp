@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "foundation/parser.h"
-#include "graphics/game_object.h"
-#include "graphics/scene.h"
+#include "graphics/scene/game_object.h"
+#include "graphics/scene/scene.h"
 #include "graphics/engine_ext/graphics_core.h"
 #include "platform/engine/engine_core.h"
 #include "platform/engine/res_manager.h"

@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "foundation/lib_file.h"
-#include "graphics/fonts.h"
+#include "graphics/2d/fonts.h"
 #include "graphics/engine_ext/graphics_core.h"
 #include "platform/engine/engine_core.h"
 #include "platform/engine/res_manager.h"

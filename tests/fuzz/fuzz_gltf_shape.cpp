@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "graphics/engine_ext/graphics_core.h"
 #include "graphics/engine_ext/ts_skinning.h"
 #include "platform/engine/ts_shape.h"
 #include "platform/engine/ts_shape_instance.h"
@@ -31,6 +32,12 @@ static void fuzz_check_shape(const TSShape* p_shape)
             if (p_mesh->mpBoneNodes[b] < 0 || p_mesh->mpBoneNodes[b] >= p_shape->mNodeCount) abort();
         }
     }
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    graphics_core_install_extensions();  // animation and skinning run as in the game
+    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* p_data, size_t size)

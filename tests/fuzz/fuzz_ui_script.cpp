@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <unistd.h>
 
-#include "game/ui_element.h"
+#include "game/ui/ui_element.h"
 
 static SoundHandle fuzz_play(int, int, float) { return 1; }
 static void fuzz_stop(SoundHandle) {}

@@ -10,8 +10,8 @@
 #include <unistd.h>
 
 #include "foundation/lib_file.h"
-#include "game/ui.h"
-#include "graphics/fonts.h"
+#include "game/ui/ui.h"
+#include "graphics/2d/fonts.h"
 #include "graphics/engine_ext/graphics_core.h"
 #include "platform/engine/engine_core.h"
 #include "platform/engine/gbitmap.h"

@@ -11,11 +11,11 @@
 #include <unistd.h>
 #include <vector>
 
-#include "game/ui.h"
-#include "graphics/draw2d.h"
-#include "graphics/fonts.h"
-#include "graphics/glextensions.h"
-#include "graphics/ui_box.h"
+#include "game/ui/ui.h"
+#include "graphics/2d/draw2d.h"
+#include "graphics/2d/fonts.h"
+#include "graphics/window/gl_window.h"
+#include "graphics/2d/ui_box.h"
 #include "graphics/engine_ext/graphics_core.h"
 #include "platform/engine/engine_core.h"
 #include "platform/engine/res_manager.h"

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "devices/credits.h"
-#include "game/common_mode.h"
-#include "game/main.h"
+#include "game/play/common_mode.h"
+#include "game/app/main.h"
 #include "operator/nonvol.h"
 #include "sim/shot_hooks.h"
 #include "tests/support/report_capture.h"

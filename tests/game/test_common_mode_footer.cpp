@@ -7,8 +7,8 @@
 
 #include "devices/controls.h"
 #include "devices/credits.h"
-#include "game/common_mode.h"
-#include "game/main.h"
+#include "game/play/common_mode.h"
+#include "game/app/main.h"
 #include "operator/nonvol.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <sys/stat.h>
 
-#include "game/ui_money.h"
-#include "graphics/fonts.h"
+#include "game/ui/ui_money.h"
+#include "graphics/2d/fonts.h"
 #include "operator/nonvol.h"
 #include "graphics/engine_ext/graphics_core.h"
 #include "platform/engine/engine_core.h"

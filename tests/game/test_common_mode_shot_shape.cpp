@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "game/common_mode.h"
+#include "game/play/common_mode.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/temp_dir.h"
 

@@ -10,10 +10,10 @@
 
 #include "foundation/lib_math.h"
 #include "foundation/parser.h"
-#include "game/crowd.h"
-#include "graphics/game_object.h"
-#include "graphics/scene.h"
-#include "graphics/state.h"
+#include "game/scene/crowd.h"
+#include "graphics/scene/game_object.h"
+#include "graphics/scene/scene.h"
+#include "graphics/scene/object_state.h"
 #include "tests/support/report_capture.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "game/main.h"
-#include "graphics/glextensions.h"
+#include "game/app/main.h"
+#include "graphics/window/gl_window.h"
 
 static std::string shell_output(const std::string& command)
 {

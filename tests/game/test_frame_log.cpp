@@ -1,15 +1,16 @@
 // The frame-time log: its lines, when blocks reach the file, a file that
 // cannot be made, the kernel's process start time, and the main loop's
 // opening through GAME_FRAME_LOG with its mode names.
-#include "game/end_screens.h"
-#include "game/frame_log.h"
-#include "game/game_flow_pending.h"
-#include "game/main.h"
-#include "game/mode.h"
-#include "game/solo_mode.h"
+#include "game/modes/end_screens.h"
+#include "game/app/frame_log.h"
+#include "game/modes/game_flow_pending.h"
+#include "game/app/main.h"
+#include "game/app/mode.h"
+#include "game/modes/solo_mode.h"
 #include "operator/test_mode.h"
 #include "tests/support/file_text.h"
 #include "tests/support/temp_dir.h"
+#include "game/app/main_frame.h"
 
 #include <gtest/gtest.h>
 

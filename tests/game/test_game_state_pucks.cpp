@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "game/game_state.h"
-#include "game/puck_visual.h"
+#include "game/play/game_state.h"
+#include "game/pucks/puck_visual.h"
 #include "sim/sim_state.h"
 
 namespace {

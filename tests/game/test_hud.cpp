@@ -9,10 +9,10 @@
 #include <sys/stat.h>
 
 #include "devices/credits.h"
-#include "game/hud.h"
-#include "game/ui_element.h"
-#include "graphics/fonts.h"
-#include "graphics/tex2d.h"
+#include "game/ui/hud.h"
+#include "game/ui/ui_element.h"
+#include "graphics/2d/fonts.h"
+#include "graphics/2d/tex2d.h"
 #include "operator/nonvol.h"
 #include "graphics/engine_ext/graphics_core.h"
 #include "platform/engine/engine_core.h"

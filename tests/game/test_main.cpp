@@ -2,9 +2,12 @@
 // resolution table, the version text, the daily error log and the state tree.
 #include "foundation/lib_timer.h"
 #include "foundation/timezone.h"
-#include "game/main.h"
+#include "game/app/main.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/temp_dir.h"
+#include "game/app/main_var_tree.h"
+#include "game/app/main_frame.h"
+#include "game/app/main_error_log.h"
 
 #include <gtest/gtest.h>
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "foundation/lib_math.h"
-#include "game/message_ticker.h"
-#include "graphics/fonts.h"
+#include "game/ui/message_ticker.h"
+#include "graphics/2d/fonts.h"
 #include "graphics/engine_ext/graphics_core.h"
 #include "platform/engine/engine_core.h"
 #include "platform/engine/res_manager.h"

@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "foundation/debug_mem.h"
-#include "game/game_records.h"
-#include "game/game_state.h"
+#include "game/play/game_records.h"
+#include "game/play/game_state.h"
 #include "operator/nonvol.h"
 #include "records/high_score.h"
 #include "sim/points_map.h"

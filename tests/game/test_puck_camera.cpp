@@ -9,9 +9,9 @@
 
 #include "devices/controls.h"
 #include "foundation/parser.h"
-#include "game/game_cameras.h"
-#include "game/game_timing.h"
-#include "game/puck_camera.h"
+#include "game/pucks/game_cameras.h"
+#include "game/play/game_timing.h"
+#include "game/pucks/puck_camera.h"
 #include "operator/nonvol.h"
 #include "sim/sim_state.h"
 #include "tests/support/report_capture.h"

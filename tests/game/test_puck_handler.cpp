@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "game/puck_handler.h"
+#include "game/pucks/puck_handler.h"
 #include "sim/sim_table.h"
 
 namespace {

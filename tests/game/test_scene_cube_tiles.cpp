@@ -12,12 +12,12 @@
 #include <unistd.h>
 #include <vector>
 
-#include "game/main.h"
-#include "game/scene_manager.h"
-#include "graphics/game_object.h"
-#include "graphics/glextensions.h"
-#include "graphics/graphics_object.h"
-#include "graphics/scene.h"
+#include "game/app/main.h"
+#include "game/scene/scene_manager.h"
+#include "graphics/scene/game_object.h"
+#include "graphics/window/gl_window.h"
+#include "graphics/render/graphics_object.h"
+#include "graphics/scene/scene.h"
 #include "operator/nonvol.h"
 #include "graphics/engine_ext/graphics_core.h"
 #include "platform/engine/engine_core.h"

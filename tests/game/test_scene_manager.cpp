@@ -12,9 +12,9 @@
 
 #include "devices/controls.h"
 #include "devices/sound.h"
-#include "game/crowd.h"
-#include "game/main.h"
-#include "game/scene_manager.h"
+#include "game/scene/crowd.h"
+#include "game/app/main.h"
+#include "game/scene/scene_manager.h"
 #include "operator/nonvol.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/temp_dir.h"

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "devices/controls.h"
-#include "game/end_screens.h"
-#include "game/mode.h"
-#include "game/solo_mode.h"
+#include "game/modes/end_screens.h"
+#include "game/app/mode.h"
+#include "game/modes/solo_mode.h"
 #include "operator/nonvol.h"
 #include "sim/sim_puck.h"
 #include "sim/sim_table.h"
@@ -196,9 +196,9 @@ TEST(SoloModeRecord, LoadingScreenThenShotsThenResults)
 
 #include <sys/stat.h>
 
-#include "game/game_records.h"
-#include "game/main.h"
-#include "game/solo_mode_internal.h"
+#include "game/play/game_records.h"
+#include "game/app/main.h"
+#include "game/modes/solo_mode_internal.h"
 #include "sim/player_data.h"
 #include "sim/shot_simulator.h"
 

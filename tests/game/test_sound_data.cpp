@@ -11,7 +11,7 @@
 #include "devices/sound_music.h"
 #include "devices/sound_wav.h"
 #include "foundation/debug_mem.h"
-#include "game/game_sounds.h"
+#include "game/play/game_sounds.h"
 #include "tests/devices/sound_fixture.h"
 
 using namespace sound_test;

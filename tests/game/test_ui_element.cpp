@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "foundation/mono_clock.h"
-#include "game/ui.h"
-#include "game/ui_element.h"
-#include "graphics/fonts.h"
-#include "graphics/tex2d.h"
+#include "game/ui/ui.h"
+#include "game/ui/ui_element.h"
+#include "graphics/2d/fonts.h"
+#include "graphics/2d/tex2d.h"
 #include "graphics/engine_ext/graphics_core.h"
 #include "platform/engine/engine_core.h"
 #include "platform/engine/res_manager.h"

@@ -19,11 +19,11 @@
 #include <vector>
 
 #include "foundation/qnode.h"
-#include "game/fade.h"
-#include "game/fs_overlay.h"
-#include "game/mode.h"
-#include "game/movie.h"
-#include "graphics/glextensions.h"
+#include "game/app/fade.h"
+#include "game/app/fs_overlay.h"
+#include "game/app/mode.h"
+#include "game/app/movie.h"
+#include "graphics/window/gl_window.h"
 #include "graphics/engine_ext/graphics_core.h"
 #include "platform/engine/engine_core.h"
 #include "platform/engine/res_manager.h"

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "foundation/parser.h"
-#include "game/font_def.h"
-#include "game/text_element.h"
-#include "game/ui.h"
-#include "graphics/fonts.h"
+#include "game/ui/font_def.h"
+#include "game/ui/text_element.h"
+#include "game/ui/ui.h"
+#include "graphics/2d/fonts.h"
 #include "tests/support/draw2d_recorder.h"
 #include "tests/support/report_capture.h"
 

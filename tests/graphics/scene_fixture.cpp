@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "graphics/game_object.h"
-#include "graphics/graphics_model.h"
-#include "graphics/scene.h"
+#include "graphics/scene/game_object.h"
+#include "graphics/render/graphics_model.h"
+#include "graphics/scene/scene.h"
 #include "graphics/engine_ext/graphics_core.h"
 #include "platform/engine/engine_core.h"
 #include "platform/engine/gltf_writer.h"

@@ -5,9 +5,9 @@
 #include <sys/stat.h>
 
 #include "foundation/lib_timer.h"
-#include "graphics/draw2d.h"
+#include "graphics/2d/draw2d.h"
 #include "graphics/engine_ext/texture_ext.h"
-#include "graphics/ui_box.h"
+#include "graphics/2d/ui_box.h"
 #include "graphics/engine_ext/graphics_core.h"
 #include "platform/engine/engine_core.h"
 #include "platform/engine/res_manager.h"

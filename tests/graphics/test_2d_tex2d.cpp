@@ -9,7 +9,7 @@
 #include "foundation/lib_timer.h"
 #include "foundation/mono_clock.h"
 #include "graphics/engine_ext/texture_ext.h"
-#include "graphics/tex2d.h"
+#include "graphics/2d/tex2d.h"
 #include "graphics/engine_ext/graphics_core.h"
 #include "platform/engine/engine_core.h"
 #include "platform/engine/res_manager.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <sys/stat.h>
 
-#include "graphics/fonts.h"
+#include "graphics/2d/fonts.h"
 #include "graphics/engine_ext/graphics_core.h"
 #include "platform/engine/engine_core.h"
 #include "platform/engine/res_manager.h"

@@ -3,9 +3,9 @@
 #include <GL/glew.h>
 #include <cmath>
 
-#include "graphics/graphics_camera.h"
-#include "graphics/graphics_light.h"
-#include "graphics/graphics_matrix.h"
+#include "graphics/render/graphics_camera.h"
+#include "graphics/render/graphics_light.h"
+#include "graphics/render/graphics_matrix.h"
 #include "platform/engine/engine_gl.h"
 #include "tests/support/gl_test_window.h"
 #include "tests/support/report_capture.h"

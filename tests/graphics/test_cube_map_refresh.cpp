@@ -7,7 +7,7 @@
 #include <GL/glew.h>
 #include <vector>
 
-#include "graphics/graphics_object.h"
+#include "graphics/render/graphics_object.h"
 #include "tests/graphics/scene_fixture.h"
 #include "tests/support/gl_test_window.h"
 #include "tests/support/png_fixture.h"

@@ -8,7 +8,7 @@
 #include <unistd.h>
 #include <string>
 
-#include "graphics/glextensions.h"
+#include "graphics/window/gl_window.h"
 #include "platform/engine/engine_gl.h"
 #include "tests/support/gl_test_window.h"
 #include "tests/support/report_capture.h"

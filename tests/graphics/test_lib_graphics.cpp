@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "foundation/lib_timer.h"
-#include "graphics/blink_timers.h"
-#include "graphics/glextensions.h"
-#include "graphics/lib_graphics.h"
+#include "graphics/window/blink_timers.h"
+#include "graphics/window/gl_window.h"
+#include "graphics/window/lib_graphics.h"
 #include "tests/support/report_capture.h"
 
 TEST(LibGraphics, SecondStartupReportsAndKeepsFlag)

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "graphics/anim.h"
+#include "graphics/scene/anim.h"
 #include "tests/graphics/scene_fixture.h"
 
 namespace {

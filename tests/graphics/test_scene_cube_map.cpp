@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "graphics/engine_ext/texture_ext.h"
-#include "graphics/graphics_model.h"
-#include "graphics/graphics_object.h"
+#include "graphics/render/graphics_model.h"
+#include "graphics/render/graphics_object.h"
 #include "platform/engine/ts_material_list.h"
 #include "platform/engine/ts_shape_instance.h"
 #include "tests/graphics/scene_fixture.h"

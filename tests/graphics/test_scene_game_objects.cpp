@@ -6,9 +6,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "graphics/game_object.h"
-#include "graphics/graphics_object.h"
-#include "graphics/shadow_object.h"
+#include "graphics/scene/game_object.h"
+#include "graphics/render/graphics_object.h"
+#include "graphics/scene/shadow_object.h"
 #include "tests/graphics/scene_fixture.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "graphics/anim.h"
-#include "graphics/graphics_camera.h"
-#include "graphics/graphics_model.h"
-#include "graphics/graphics_object.h"
+#include "graphics/scene/anim.h"
+#include "graphics/render/graphics_camera.h"
+#include "graphics/render/graphics_model.h"
+#include "graphics/render/graphics_object.h"
 #include "platform/engine/ts_shape_instance.h"
 #include "tests/graphics/scene_fixture.h"
 

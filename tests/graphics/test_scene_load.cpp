@@ -8,11 +8,11 @@
 #include <string>
 #include <unistd.h>
 
-#include "graphics/game_object.h"
-#include "graphics/graphics_model.h"
-#include "graphics/graphics_object.h"
-#include "graphics/scene.h"
-#include "graphics/shadow_object.h"
+#include "graphics/scene/game_object.h"
+#include "graphics/render/graphics_model.h"
+#include "graphics/render/graphics_object.h"
+#include "graphics/scene/scene.h"
+#include "graphics/scene/shadow_object.h"
 #include "platform/engine/res_manager.h"
 #include "tests/graphics/scene_fixture.h"
 

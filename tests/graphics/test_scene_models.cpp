@@ -5,9 +5,9 @@
 
 #include <cstring>
 
-#include "graphics/anim.h"
-#include "graphics/graphics_model.h"
-#include "graphics/graphics_object.h"
+#include "graphics/scene/anim.h"
+#include "graphics/render/graphics_model.h"
+#include "graphics/render/graphics_object.h"
 #include "platform/engine/engine_gl.h"
 #include "platform/engine/res_manager.h"
 #include "platform/engine/ts_material_list.h"

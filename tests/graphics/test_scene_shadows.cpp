@@ -7,10 +7,10 @@
 #include <cmath>
 #include <vector>
 
-#include "graphics/graphics_camera.h"
-#include "graphics/graphics_matrix.h"
-#include "graphics/graphics_model.h"
-#include "graphics/shadow_object.h"
+#include "graphics/render/graphics_camera.h"
+#include "graphics/render/graphics_matrix.h"
+#include "graphics/render/graphics_model.h"
+#include "graphics/scene/shadow_object.h"
 #include "tests/graphics/scene_fixture.h"
 #include "tests/support/gl_test_window.h"
 #include "tests/support/png_fixture.h"

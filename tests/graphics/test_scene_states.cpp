@@ -7,11 +7,11 @@
 #include <cstring>
 
 #include "foundation/lib_math.h"
-#include "graphics/game_object.h"
-#include "graphics/graphics_model.h"
-#include "graphics/graphics_object.h"
+#include "graphics/scene/game_object.h"
+#include "graphics/render/graphics_model.h"
+#include "graphics/render/graphics_object.h"
 #include "platform/engine/ts_shape_instance.h"
-#include "graphics/state.h"
+#include "graphics/scene/object_state.h"
 #include "tests/graphics/scene_fixture.h"
 
 namespace {

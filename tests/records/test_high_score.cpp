@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "foundation/debug_mem.h"
-#include "game/game_records.h"
+#include "game/play/game_records.h"
 #include "sim/shot_simulator.h"
 #include "sim/team.h"
 #include "tests/support/file_text.h"

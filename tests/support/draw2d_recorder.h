@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "graphics/draw2d.h"
+#include "graphics/2d/draw2d.h"
 
 struct RecordedQuad {
     Draw2dVertex mV[4];

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/fonts.h"
+#include "graphics/2d/fonts.h"
 
 // Starts the engine services with "data" as the resource root and makes
 // "data/fonts" in the current (temporary) folder. False when the engine

@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "graphics/glextensions.h"
+#include "graphics/window/gl_window.h"
 #include "platform/engine/res_manager.h"
 
 bool gl_test_window_open(void)

@@ -28,8 +28,8 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include "game/ui.h"
-#include "graphics/fonts.h"
+#include "game/ui/ui.h"
+#include "graphics/2d/fonts.h"
 #include "tools/datakit/datakit.h"
 #include "tools/datakit/png_writer.h"
 

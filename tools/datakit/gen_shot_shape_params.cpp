@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "game/common_mode.h"
+#include "game/play/common_mode.h"
 #include "tools/datakit/datakit.h"
 
 static const char* const spHeaderLines[SHOT_SHAPE_HEADER_LINES] = {

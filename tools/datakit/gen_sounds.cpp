@@ -14,7 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "game/game_sounds.h"
+#include "game/play/game_sounds.h"
 #include "tools/datakit/datakit.h"
 #include "tools/datakit/synth.h"
 #include "tools/datakit/wav_writer.h"

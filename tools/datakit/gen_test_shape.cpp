@@ -2,7 +2,7 @@
 // with its cyclic "wave" sequence, and its checker texture.
 #include <vector>
 
-#include "graphics/graphics_test_shape.h"
+#include "graphics/render/graphics_test_shape.h"
 #include "tools/datakit/datakit.h"
 #include "tools/datakit/png_writer.h"
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "foundation/parser.h"
-#include "game/game_cameras.h"
-#include "game/game_timing.h"
+#include "game/pucks/game_cameras.h"
+#include "game/play/game_timing.h"
 #include "tools/datakit/datakit.h"
 
 #define GEN_TUNING_RAD_TO_DEG (57.29578f)

@@ -6,11 +6,11 @@
 
 #include "foundation/debug.h"
 #include "foundation/parser.h"
-#include "graphics/game_object.h"
-#include "graphics/graphics_light.h"
-#include "graphics/graphics_matrix.h"
-#include "graphics/graphics_object.h"
-#include "graphics/scene.h"
+#include "graphics/scene/game_object.h"
+#include "graphics/render/graphics_light.h"
+#include "graphics/render/graphics_matrix.h"
+#include "graphics/render/graphics_object.h"
+#include "graphics/scene/scene.h"
 
 SCENE* scene_view_load(const char* p_file)
 {

@@ -3,7 +3,7 @@
 // a PNG picture.
 #pragma once
 
-#include "graphics/graphics_camera.h"
+#include "graphics/render/graphics_camera.h"
 
 struct SCENE;
 

@@ -1,0 +1,7 @@
+// The program's entry point.
+#include "game/app/main.h"
+
+int main(int argc, char** argv)
+{
+    return main_run(argc, argv);
+}

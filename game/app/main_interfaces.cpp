@@ -1,0 +1,47 @@
+// The one place where the game fills in the interfaces through which the
+// lower floors reach up: the clock setter of the timer, the simulation's
+// trackball and game figures, the desk input of the controls, the mode
+// requests of the service menu. Called first
+// in the start-up, before any library runs. (The graphics library installs
+// its own extensions into the engine stand-in when it starts the engine.)
+#include "game/app/main.h"
+
+
+#include "devices/controls.h"
+#include "devices/trackball.h"
+#include "foundation/lib_timer.h"
+#include "game/modes/game_flow_pending.h"
+#include "game/play/game_state.h"
+#include "game/app/mode.h"
+#include "graphics/window/gl_window.h"
+#include "platform/system_actions.h"
+#include "sim/scoring.h"
+#include "sim/shot_hooks.h"
+
+// The game window's cursor, in window pixels, while it lies inside the window.
+static bool main_window_cursor(double* p_x, double* p_y)
+{
+    if (!gl_window_is_open()) return false;
+    double x = 0.0, y = 0.0;
+    gl_mouse_get_position(&x, &y);
+    int width = get_window_width(), height = get_window_height();
+    if (!(x >= 0.0 && y >= 0.0 && x < (double)width && y < (double)height)) return false;
+    *p_x = x;
+    *p_y = y;
+    return true;
+}
+
+static void main_mode_attract(void) { mode_change(&attract_mode_def); }
+
+static const ModeRequests sModeRequests = {mode_change, submode_change, submode_next, main_mode_attract};
+
+const ControlsInput g_window_controls_input = {gl_key_is_down, gl_mouse_button_is_down, main_window_cursor};
+
+void main_install_interfaces(void)
+{
+    timer_set_clock_setter(system_action_set_clock);
+    shot_hooks_set_trackball_position(trackball_get_position);
+    sim_scoring_set_game_hooks(game_get_points_to_win, game_get_team_total);
+    controls_set_input(&g_window_controls_input);
+    mode_requests_install(&sModeRequests);
+}

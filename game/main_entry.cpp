@@ -1,7 +1,0 @@
-// The program's entry point.
-#include "game/main.h"
-
-int main(int argc, char** argv)
-{
-    return main_run(argc, argv);
-}

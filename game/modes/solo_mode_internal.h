@@ -1,0 +1,57 @@
+// The practice mode's own state, shared by its play, draw and results files.
+#pragma once
+
+#include "game/play/game_state.h"
+#include "game/modes/popup_menu.h"
+#include "game/modes/solo_mode.h"
+#include "game/ui/ui_element.h"
+#include "sim/team.h"
+
+enum {
+    SOLO_HANGER_HAN = 0,
+    SOLO_HANGER_GER,
+    SOLO_HANGER_LINE1,
+    SOLO_HANGER_LINE2,
+    SOLO_HANGER_LINE3,
+    SOLO_NUM_HANGER_ELEMENTS
+};
+
+struct SoloElements {
+    UiElement mLeftFrame;
+    UiElement mLeftNameFrame;
+    UiElement mNameBar[TEAM_COLOR_MAX];
+    UiElement mLeftScore;
+    UiElement mGaugeBackground;
+    UiElement mGaugeTick;
+    UiElement mHanger[SOLO_NUM_HANGER_ELEMENTS];
+    UiElement mBounce[TEAM_COLOR_MAX];
+    UiElement mShotShape[TEAM_COLOR_MAX];
+    UiElement mShotShapeTitle;
+    UiElement mShotShapePucks;
+    UiElement mResultsBackground;
+};
+
+struct SoloMode {
+    ROUND mRound;                  // sPracticeRound
+    PuckHandler mPuckHandler;      // sPracticePuckHandler
+    PopupStack mChallengeStack;    // sPracticeChallengeStack
+    float mIdleSeconds;            // sPracticeIdleSeconds
+    int32_t mShownPoints;          // sPracticeShownPoints
+    bool mbHangerShown;            // sPracticeHangerShown
+    float mGaugeValue;             // sPracticeGaugeValue
+    bool mbScoreEntered;           // sPracticeScoreEntered
+    SIM_STATE mFinalState;         // sPracticeFinalState
+    int32_t mFinalScore;           // sPracticeFinalScore
+    int32_t mResultPlace;          // sPracticeResultPlace
+    GameVisuals mVisuals;
+    SoloElements mElements;
+};
+
+extern SoloMode gSoloMode;
+
+// The left side's colour, kept inside the colour table.
+int solo_left_color(void);
+bool solo_is_tournament(void);
+// The play screen's elements (all but the results panel) and their per-tick advance.
+void solo_load_play_elements(void);
+void solo_update_play_elements(void);

@@ -1,0 +1,127 @@
+// The practice mode's results: the last shot thrown again from its saved
+// initial state while the name, the place and the score are shown; when its
+// after-round view is over the game ends on the game-over screen (or, after
+// a tournament game, in the attract loop).
+#include "devices/controls.h"
+#include "foundation/debug.h"
+#include "game/modes/attract_pending.h"
+#include "game/play/common_mode.h"
+#include "game/modes/end_screens.h"
+#include "game/pucks/game_cameras.h"
+#include "game/modes/game_flow_pending.h"
+#include "game/play/game_timing.h"
+#include "game/app/main.h"
+#include "game/app/mode.h"
+#include "game/scene/scene_manager.h"
+#include "game/modes/solo_mode_internal.h"
+#include "graphics/2d/fonts.h"
+#include "graphics/render/graphics_camera.h"
+#include "records/tournament_pending.h"
+
+#define SOLO_RESULTS_SCRIPT "data/UI/in_game_overlay/results_1player_background.txt"
+
+void solo_results_init(void)
+{
+    SHOT_SIMULATOR* p_sim = &gSoloMode.mRound.mShotSim;
+    const int rules = g_practice_table_type;
+    graphics_cam_set_fov(&g_game_camera, SOLO_FOV, true);
+    shot_simulator_set_initial_state(p_sim, &gSoloMode.mFinalState);
+    shot_simulator_begin_shot(rules, p_sim);
+    // The replay starts with the last puck back in the hand; with no puck in
+    // use there is nothing to hold.
+    int last = sim_state_last_puck_index(&p_sim->mCurrentState);
+    if (last >= 0 && p_sim->mCurrentState.Puck[last].State != HELD) {
+        p_sim->mCurrentState.Puck[last].State = HELD;
+        debug_printf("solo_results_init: forcing HELD\n");
+    }
+    sim_state_mark_moved_pucks(&p_sim->mCurrentState);
+    game_visuals_follow(&gSoloMode.mVisuals, p_sim);
+    ui_element_load(&gSoloMode.mElements.mResultsBackground, 186.0f, 142.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f,
+                    SOLO_RESULTS_SCRIPT, UI_STATE_SHOWN, 0, 0.0f, 0.0f);
+}
+
+static void solo_results_release_shot(SHOT_SIMULATOR* p_sim, PuckCam* p_cam)
+{
+    p_sim->mStage = SHOT_RUNNING;
+    shot_simulator_reset_shot_flags(p_sim);
+    int last = sim_state_last_puck_index(&p_sim->mCurrentState);
+    if (last >= 0 && p_sim->mCurrentState.Puck[last].State == HELD) p_sim->mCurrentState.Puck[last].State = SLIDING;
+    sim_state_mark_moved_pucks(&p_sim->mCurrentState);
+    puck_cam_set_state(p_cam, &p_sim->mCurrentState);
+    puck_cam_blend_to(p_cam, g_game_timing.ToShotTransition, &g_camera_current, nullptr);
+    p_cam->mPhase = PUCK_CAM_PHASE_FOLLOW;
+}
+
+void solo_results_main(float dt)
+{
+    if (mode_change_pending()) return;
+    SHOT_SIMULATOR* p_sim = &gSoloMode.mRound.mShotSim;
+    PuckCam* p_cam = &gSoloMode.mVisuals.mPuckCam;
+    const int rules = g_practice_table_type;
+    const bool b_fast = (g_controls_held & BUTTON_SELECT) != 0;
+    ui_element_update(&gSoloMode.mElements.mResultsBackground);
+    for (int step = 0; step < (b_fast ? 3 : 1); step++)
+        shot_simulator_step(rules, p_sim, dt, nullptr, nullptr, &game_sim_callbacks);
+    pucks_update(gSoloMode.mVisuals.mPucks, SOLO_NUM_PUCKS);
+    const GAME_TIMING* p_t = &g_game_timing;
+    if (p_sim->mStage == SHOT_SETUP &&
+        p_sim->mStageTime[SHOT_SETUP] >= p_t->ToSetupTransition + p_t->PostSetupPause + p_t->AiShotDelay)
+        solo_results_release_shot(p_sim, p_cam);
+    if (p_sim->mStage == SHOT_FINISHED) {
+        if (!p_sim->mbEvaluated) shot_simulator_begin_shot(rules, p_sim);
+        float clock = p_sim->mStageTime[SHOT_FINISHED];
+        if (clock > p_t->PostShotPause && p_cam->mPhase != PUCK_CAM_PHASE_RESULT) {
+            puck_cam_blend_to(p_cam, p_t->ToViewRoundTransition, &g_camera_after_round, nullptr);
+            p_cam->mPhase = PUCK_CAM_PHASE_RESULT;
+        }
+        if (clock > p_t->PostShotPause + p_t->ToViewRoundTransition) {
+            if (solo_is_tournament()) {
+                attract_set_board(tournament_get_selected_index());
+                mode_change(&attract_mode_def);
+            } else {
+                attract_request_high_scores(rules);
+                mode_change(&game_over_mode_def);
+            }
+        }
+    }
+    puck_cam_update(p_cam, b_fast ? 3.0f * dt : dt, &p_sim->mCurrentState);
+    puck_cam_apply(p_cam, &g_game_camera);
+}
+
+static void solo_results_print(int font, float y, uint32_t color, bool b_fit, const char* p_text)
+{
+    TextContext ctx;
+    font_context_clear(&ctx);
+    font_set_font(&ctx, font);
+    font_set_alignment(&ctx, FONT_ALIGN_CENTER);
+    font_set_color(&ctx, color);
+    font_set_position(&ctx, 320.0f, y, 0.0f);
+    if (b_fit) font_printf_fit_shadowed(&ctx, 150.0f, "%s\n", p_text);
+    else font_printf_shadowed(&ctx, "%s\n", p_text);
+}
+
+// Both results screens; only the place differs.
+static void solo_results_draw_with_place(int32_t place)
+{
+    ui_element_draw(&gSoloMode.mElements.mResultsBackground, false, false, false);
+    solo_results_print(FNT_KOZUKA28, 288.0f, 0xFFFFFFFFu, true,
+                       player_data_get_name_or_color(&g_player_data[TEAM_LEFT], solo_left_color()));
+    solo_results_print(FNT_KOZUKA57, 240.0f, common_mode_blink_color(), false, solo_rank_suffix(place));
+    int32_t shown = 0;
+    if (solo_shown_score(g_practice_table_type, gSoloMode.mFinalScore, &shown)) {
+        TextContext ctx;
+        font_context_clear(&ctx);
+        font_set_font(&ctx, FNT_KOZUKA28);
+        font_set_alignment(&ctx, FONT_ALIGN_CENTER);
+        font_set_color(&ctx, 0xFFFFFFFFu);
+        font_set_position(&ctx, 320.0f, 194.0f, 0.0f);
+        font_printf_shadowed(&ctx, "Score: %d\n", (int)shown);
+    }
+}
+
+void solo_results_draw(void) { solo_results_draw_with_place(gSoloMode.mResultPlace); }
+
+void solo_tournament_results_draw(void)
+{
+    solo_results_draw_with_place(leaderboard_find_rank(tournament_get_selected_index(), gSoloMode.mFinalScore));
+}

@@ -1,0 +1,134 @@
+// The play modes' shot files (best, worst and recent shots) and the six
+// high-score lists.
+#include "game/play/game_records.h"
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <sys/stat.h>
+
+#include "foundation/debug.h"
+#include "game/app/main.h"
+#include "sim/player_data.h"
+#include "sim/shot_simulator.h"
+
+SHOT_RECORD_LIST g_best_shots;
+SHOT_RECORD_LIST g_worst_shots;
+
+static HIGH_SCORE_LIST sHighScores[GAME_NUM_HIGH_SCORE_LISTS];
+static const char* const skHighScoreFiles[GAME_NUM_HIGH_SCORE_LISTS] = {
+    "var/hs/lucky13.og", "var/hs/bumper.og", "var/hs/pyramid.og",
+    "var/hs/pro.og",     "var/hs/beginner.og", "var/hs/vastrel.og",
+};
+
+static void game_load_shot_record_list(SHOT_RECORD_LIST* p_list, const char* p_path)
+{
+    if (!shot_record_list_load(p_list, p_path)) {
+        shot_record_list_clear(p_list);
+        shot_record_list_save(p_list, p_path);
+    }
+}
+
+void game_load_shot_records(void)
+{
+    game_load_shot_record_list(&g_best_shots, GAME_BEST_SHOTS_FILE);
+    game_load_shot_record_list(&g_worst_shots, GAME_WORST_SHOTS_FILE);
+}
+
+void game_save_best_worst_shot(const SHOT_SIMULATOR* p_sim, int shot_value, const int32_t colors[2],
+                               const int32_t decals[2], int team)
+{
+    ASSERT(p_sim != NULL);
+    if (p_sim == NULL || shot_value == 0) {
+        return;
+    }
+    if (!team_is_valid(team)) {
+        team = TEAM_LEFT;
+    }
+    const int32_t now = (int32_t)time(NULL);
+    SHOT_RECORD record;
+    memset(&record, 0, sizeof record);
+    snprintf(record.Name, sizeof record.Name, "%s", player_data_get_name_or_location(&g_player_data[team]));
+    if (!game_make_unique_shot_filename(record.ShotFilename, sizeof record.ShotFilename, now)) {
+        debug_logf("game_save_best_worst_shot: no free shot file name for %d\n", (int)now);
+        return;
+    }
+    record.TimeStamp = now;
+    record.Style = shot_value;
+    record.StyleVersion = GAME_SHOT_STYLE_VERSION;
+    record.Rules = p_sim->mInitialState.Table.Rules;
+    record.mbValid = 1;
+
+    SHOT_RECORD_LIST* p_list = (shot_value > 0) ? &g_best_shots : &g_worst_shots;
+    const char* p_list_file = (shot_value > 0) ? GAME_BEST_SHOTS_FILE : GAME_WORST_SHOTS_FILE;
+    if (shot_record_list_insert(p_list, &record) < 0) {
+        return;
+    }
+    char path[GAME_SHOT_FILENAME_SIZE + sizeof GAME_SHOTS_DIR];
+    snprintf(path, sizeof path, "%s%s", GAME_SHOTS_DIR, record.ShotFilename);
+    shot_simulator_save_shot(&p_sim->mInitialState, colors, decals, path);
+    shot_record_list_save(p_list, p_list_file);
+}
+
+void game_save_recent_shot(const SHOT_SIMULATOR* p_sim, const int32_t colors[2], const int32_t decals[2])
+{
+    ASSERT(p_sim != NULL);
+    if (p_sim == NULL) {
+        return;
+    }
+    // The initial state holds the thrown puck too: the file is numbered by
+    // the pucks before it (0-7), so each of the eight throws keeps its own.
+    int number = sim_state_num_pucks(&p_sim->mInitialState) - 1;
+    if (number < 0) {
+        number = 0;
+    }
+    char path[64];
+    snprintf(path, sizeof path, GAME_RECENT_SHOT_FORMAT, number);
+    shot_simulator_save_shot(&p_sim->mInitialState, colors, decals, path);
+}
+
+static bool game_high_score_index_ok(int list_index)
+{
+    return list_index >= 0 && list_index < GAME_NUM_HIGH_SCORE_LISTS;
+}
+
+void game_load_high_scores(void)
+{
+    for (int ii = 0; ii < GAME_NUM_HIGH_SCORE_LISTS; ii++) {
+        high_score_list_clear(&sHighScores[ii]);
+        high_score_list_load(&sHighScores[ii], skHighScoreFiles[ii]);
+    }
+}
+
+HIGH_SCORE_LIST* game_get_high_scores(int list_index)
+{
+    ASSERT(game_high_score_index_ok(list_index));
+    return game_high_score_index_ok(list_index) ? &sHighScores[list_index] : NULL;
+}
+
+const char* game_high_score_file(int list_index)
+{
+    return game_high_score_index_ok(list_index) ? skHighScoreFiles[list_index] : "";
+}
+
+void game_add_high_score(HIGH_SCORE* p_score, int list_index)
+{
+    ASSERT(p_score != NULL);
+    ASSERT(game_high_score_index_ok(list_index));
+    if (p_score == NULL || !game_high_score_index_ok(list_index)) {
+        return;
+    }
+    high_score_list_add(&sHighScores[list_index], p_score);
+    high_score_list_save(&sHighScores[list_index], skHighScoreFiles[list_index]);
+}
+
+void game_clear_high_scores(int list_index)
+{
+    ASSERT(game_high_score_index_ok(list_index));
+    if (!game_high_score_index_ok(list_index)) {
+        return;
+    }
+    HIGH_SCORE_LIST* p_list = &sHighScores[list_index];
+    high_score_list_free(p_list);
+    high_score_list_save(p_list, skHighScoreFiles[list_index]);
+}

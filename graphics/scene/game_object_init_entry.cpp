@@ -1,0 +1,33 @@
+// Child entries of a GAME_OBJECT_INIT: the child kinds, in the table.
+#include "foundation/debug.h"
+#include "foundation/debug_mem.h"
+#include "graphics/scene/game_object.h"
+
+GameObjectInitEntry* game_object_init_entry_new(GAME_OBJECT_INIT* p_gob_init)
+{
+    ASSERT(p_gob_init != NULL);
+    if (p_gob_init == nullptr) return nullptr;
+    GameObjectInitEntry* p_entry = MEM_NEW(GameObjectInitEntry);
+    if (p_entry != nullptr) p_entry->mpInit = p_gob_init;
+    return p_entry;
+}
+
+void game_object_init_entry_list_add(GameObjectInitEntry** pp_head, GameObjectInitEntry* p_entry)
+{
+    ASSERT(pp_head != NULL);
+    ASSERT(p_entry != NULL);
+    if (pp_head == nullptr || p_entry == nullptr) return;
+    p_entry->mpNext = *pp_head;
+    *pp_head = p_entry;
+}
+
+void game_object_init_entry_list_delete(GameObjectInitEntry** pp_head)
+{
+    ASSERT(pp_head != NULL);
+    if (pp_head == nullptr) return;
+    while (*pp_head != nullptr) {
+        GameObjectInitEntry* p_entry = *pp_head;
+        *pp_head = p_entry->mpNext;
+        MEM_FREE(p_entry);
+    }
+}

@@ -1,0 +1,83 @@
+// Shadow levels of detail: the quad's corners and its display list.
+#include <GL/glew.h>
+
+#include "foundation/debug.h"
+#include "foundation/debug_mem.h"
+#include "graphics/scene/shadow_object.h"
+#include "platform/engine/engine_gl.h"
+
+ShadowLod* shadow_lod_new(ShadowObject* p_owner, SHADOW_OBJECT_LOD* p_slod_init, float radius)
+{
+    ASSERT(p_slod_init != NULL);
+    if (p_slod_init == nullptr) return nullptr;
+    ShadowLod* p_slod = MEM_NEW(ShadowLod);
+    if (p_slod == nullptr) return nullptr;
+    p_slod->mpOwner = p_owner;
+    p_slod->mpInitializer = p_slod_init;
+    p_slod->mCost = SHADOW_LOD_COST;
+    float y = 0.f, left = radius, right = radius, front = radius, back = radius;
+    if (p_slod_init->mbExtents) {
+        y = p_slod_init->HeightOffset;
+        left = p_slod_init->Left;
+        right = p_slod_init->Right;
+        front = p_slod_init->Front;
+        back = p_slod_init->Back;
+    }
+    p_slod->mCorners[0] = Vec4{ -right, y, -back, 1.f };
+    p_slod->mCorners[1] = Vec4{ left, y, -back, 1.f };
+    p_slod->mCorners[2] = Vec4{ left, y, front, 1.f };
+    p_slod->mCorners[3] = Vec4{ -right, y, front, 1.f };
+    return p_slod;
+}
+
+void shadow_lod_delete(ShadowLod* p_slod)
+{
+    ASSERT(p_slod != NULL);
+    if (p_slod == nullptr) return;
+    if (p_slod->mDisplayListIndex != 0 && engine_gl_has_context()) glDeleteLists(p_slod->mDisplayListIndex, 1);
+    MEM_FREE(p_slod);
+}
+
+// The quad's texture coordinates, corner by corner.
+static const float sShadowTexCoords[4][2] = { { 0.f, 0.f }, { 0.f, 1.f }, { 1.f, 1.f }, { 1.f, 0.f } };
+
+void shadow_lod_draw(ShadowLod* p_slod)
+{
+    ASSERT(p_slod != NULL);
+    if (p_slod == nullptr || !engine_gl_has_context()) return;
+    SHADOW_OBJECT_LOD* p_slod_init = p_slod->mpInitializer;
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glMultMatrixf(p_slod->mGroundMatrix.mM);
+    if (p_slod_init != nullptr && p_slod_init->mbTextureLoaded) {
+        glPushAttrib(GL_ENABLE_BIT | GL_DEPTH_BUFFER_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT);
+        glEnable(GL_TEXTURE_2D);
+        glDepthMask(GL_FALSE);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDisable(GL_LIGHTING);
+        // The quad's corners run clockwise seen from above: it is drawn
+        // whichever way it faces.
+        glDisable(GL_CULL_FACE);
+        glBindTexture(GL_TEXTURE_2D, p_slod_init->mTexture.getGLName());
+        if (p_slod->mDisplayListIndex != 0) {
+            glCallList(p_slod->mDisplayListIndex);
+        } else {
+            p_slod->mDisplayListIndex = glGenLists(1);
+            ASSERT(p_slod->mDisplayListIndex != 0);
+            if (p_slod->mDisplayListIndex != 0) glNewList(p_slod->mDisplayListIndex, GL_COMPILE_AND_EXECUTE);
+            glColor4f(1.f, 1.f, 1.f, 1.f);
+            glBegin(GL_TRIANGLE_FAN);
+            for (int corner = 0; corner < 4; corner++) {
+                glTexCoord2f(sShadowTexCoords[corner][0], sShadowTexCoords[corner][1]);
+                const Vec4* p_c = &p_slod->mCorners[corner];
+                glVertex3f(p_c->mX, p_c->mY, p_c->mZ);
+            }
+            glEnd();
+            if (p_slod->mDisplayListIndex != 0) glEndList();
+        }
+        glPopAttrib();
+    }
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+}
