@@ -1,4 +1,5 @@
-// The magnetic card reader: the last swipe waiting for the game.
+// The magnetic card reader: its thread and the last swipe waiting for the
+// game.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,9 @@ struct CcCardStruct {
     int32_t mExpYear;
     int32_t mExpMonth;
 };
+
+// Starts the reader thread.
+void cc_startup(void);
 
 // True, with the waiting swipe copied out (it stays waiting), when there is one.
 bool cc_card_get(CcCardStruct* p_card);

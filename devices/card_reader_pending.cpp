@@ -1,5 +1,4 @@
-// Placeholder until the magnetic card reader module lands and replaces this
-// file: no card is ever swiped.
+// Stub of the magnetic card reader: no card is ever swiped.
 #include "devices/card_reader.h"
 
 bool cc_card_get(CcCardStruct* p_card)
@@ -9,3 +8,4 @@ bool cc_card_get(CcCardStruct* p_card)
 }
 
 void cc_card_clear(void) {}
+void cc_startup(void) {}

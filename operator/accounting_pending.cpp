@@ -1,5 +1,4 @@
-// Placeholder until the accounting module lands and replaces this file:
-// nothing is booked.
+// Stub of the accounting: nothing is booked.
 #include "operator/accounting.h"
 
 void acct_load(void) {}

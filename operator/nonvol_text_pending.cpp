@@ -1,5 +1,4 @@
-// Placeholder until the settings text module lands and replaces this file:
-// the text form is empty.
+// Stub of the settings text form: it is empty.
 #include "operator/nonvol_text.h"
 
 #include "foundation/debug.h"

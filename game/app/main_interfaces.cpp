@@ -10,7 +10,7 @@
 #include "devices/controls.h"
 #include "devices/trackball.h"
 #include "foundation/lib_timer.h"
-#include "game/modes/game_flow_pending.h"
+#include "game/modes/attract_mode.h"
 #include "game/play/game_state.h"
 #include "game/app/mode.h"
 #include "graphics/window/gl_window.h"

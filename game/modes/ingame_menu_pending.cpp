@@ -1,12 +1,15 @@
-// Placeholder until the in-game and challenge popup menus land and replace
-// this file: MENU opens no page (the game goes on), and since the cabinet
-// never connects to a game server no challenge ever arrives. Weak, so that
-// the real menus take over when linked.
-#include "game/modes/ingame_menu_pending.h"
+// Stub of the in-game and challenge popup menus: MENU opens no page (the
+// game goes on), no challenge ever arrives, and a card swipe that needs a
+// page ends at once, as if cancelled.
+#include "game/modes/ingame_menu.h"
 
 #include "game/modes/popup_menu.h"
 
-PopupStack g_ingame_options_stack;
-
-__attribute__((weak)) void ingame_menu_open_options(PopupStack* p_stack) { (void)p_stack; }
-__attribute__((weak)) void game_manage_challenges(PopupStack* p_stack) { (void)p_stack; }
+void ingame_menu_open_options(PopupStack* p_stack) { (void)p_stack; }
+void game_manage_challenges(PopupStack* p_stack) { (void)p_stack; }
+void ingame_menu_open_select_team(PopupStack* p_stack) { (void)p_stack; }
+void ingame_menu_open_name_entry(PopupStack* p_stack, int32_t player_index)
+{
+    (void)p_stack;
+    (void)player_index;
+}

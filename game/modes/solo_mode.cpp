@@ -20,9 +20,11 @@
 #include "game/play/game_records.h"
 #include "game/play/game_timing.h"
 #include "game/ui/hud.h"
-#include "game/modes/ingame_menu_pending.h"
+#include "game/modes/ingame_menu.h"
+#include "game/modes/main_menu_mode.h"
+#include "net/lan.h"
+#include "records/tournament.h"
 #include "game/app/main.h"
-#include "game/modes/main_menu_pending.h"
 #include "game/ui/message_ticker.h"
 #include "game/app/mode.h"
 #include "game/scene/scene_manager.h"
@@ -30,10 +32,8 @@
 #include "game/ui/ui.h"
 #include "graphics/2d/fonts.h"
 #include "graphics/render/graphics_camera.h"
-#include "net/lan_pending.h"
 #include "operator/nonvol.h"
 #include "records/high_score.h"
-#include "records/tournament_pending.h"
 
 int32_t g_practice_table_type = RULES_LUCKY13;
 SoloMode gSoloMode;

@@ -4,11 +4,12 @@
 // a tournament game, in the attract loop).
 #include "devices/controls.h"
 #include "foundation/debug.h"
-#include "game/modes/attract_pending.h"
+#include "game/modes/attract_mode.h"
+#include "records/tournament.h"
+#include "records/competition.h"
 #include "game/play/common_mode.h"
 #include "game/modes/end_screens.h"
 #include "game/pucks/game_cameras.h"
-#include "game/modes/game_flow_pending.h"
 #include "game/play/game_timing.h"
 #include "game/app/main.h"
 #include "game/app/mode.h"
@@ -16,7 +17,6 @@
 #include "game/modes/solo_mode_internal.h"
 #include "graphics/2d/fonts.h"
 #include "graphics/render/graphics_camera.h"
-#include "records/tournament_pending.h"
 
 #define SOLO_RESULTS_SCRIPT "data/UI/in_game_overlay/results_1player_background.txt"
 

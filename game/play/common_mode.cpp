@@ -4,11 +4,11 @@
 
 #include "devices/credits.h"
 #include "foundation/debug.h"
-#include "game/modes/game_flow_pending.h"
+#include "game/modes/attract_mode.h"
+#include "records/competition.h"
 #include "game/app/main.h"
 #include "game/scene/scene_manager.h"
 #include "operator/nonvol.h"
-#include "records/records_pending.h"
 #include "records/tourn_board.h"
 #include "sim/shot_hooks.h"
 

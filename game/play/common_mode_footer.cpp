@@ -5,7 +5,7 @@
 #include "devices/credits.h"
 #include "foundation/debug.h"
 #include "foundation/lib_timer.h"
-#include "game/modes/game_flow_pending.h"
+#include "game/modes/attract_mode.h"
 #include "game/app/main.h"
 #include "game/ui/ui_money.h"
 #include "graphics/2d/fonts.h"

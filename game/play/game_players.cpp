@@ -9,8 +9,9 @@
 #include "foundation/debug.h"
 #include "game/play/game_state.h"
 #include "game/app/main.h"
+#include "game/modes/ingame_menu.h"
 #include "game/modes/popup_menu.h"
-#include "net/client_play_pending.h"
+#include "net/client.h"
 #include "sim/player_data.h"
 
 int32_t         g_swipe_state = SWIPE_STATE_IDLE;

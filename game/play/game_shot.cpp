@@ -11,7 +11,7 @@
 #include "game/pucks/game_cameras.h"
 #include "game/play/game_timing.h"
 #include "game/app/main.h"
-#include "net/client_play_pending.h"
+#include "net/client.h"
 
 // Per-shot state of the throw functions (one shot at a time, main thread).
 static uint64_t sMotionSendTime = 0;     // last send of the hand's path

@@ -3,7 +3,8 @@
 // opening through GAME_FRAME_LOG with its mode names.
 #include "game/modes/end_screens.h"
 #include "game/app/frame_log.h"
-#include "game/modes/game_flow_pending.h"
+#include "game/modes/attract_mode.h"
+#include "game/modes/main_menu_mode.h"
 #include "game/app/main.h"
 #include "game/app/mode.h"
 #include "game/modes/solo_mode.h"

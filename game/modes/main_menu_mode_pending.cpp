@@ -1,8 +1,7 @@
-// Placeholder until the main menu, its game and table select and the loading
-// screen land and replace this file. A game start goes straight to a
-// practice game on the Lucky 13 table; the loading screen hands over to the
-// first shot on its first tick; no challenge is ever pending.
-#include "game/modes/main_menu_pending.h"
+// Stub of the main menu: a game start goes straight to a practice game on
+// the Lucky 13 table; the loading screen hands over to the first shot on its
+// first tick; no challenge is ever pending.
+#include "game/modes/main_menu_mode.h"
 
 #include "game/play/game_state.h"
 #include "game/ui/message_ticker.h"
@@ -33,8 +32,12 @@ void main_menu_start_practice(int32_t table_type)
 
 void main_menu_draw_challenger(void) {}
 
-void main_menu_placeholder_enter(void)
+static void main_menu_enter(void)
 {
     g_tip_category = 0;  // practice
     main_menu_start_practice(RULES_LUCKY13);
 }
+
+static SubmodeDef sMainMenuScreen = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, "", 0, ""};
+static SubmodeEntry sMainMenuRows[] = {{&sMainMenuScreen, FADE_BLACK, -1.0f}};
+ModeDef main_menu_mode_def = {main_menu_enter, nullptr, sMainMenuRows, 1};

@@ -1,6 +1,8 @@
-// Game-client calls of a shot in a remote match: the own hand's path and the
-// shot sent to the opponent, the opponent's received path and shot, the
-// opponent-gone test, and the colour and player data sent when they change.
+// The game client: the cabinet's own network player, the remote-play lobby,
+// the local player data, and a shot in a remote match (the own hand's path
+// and the shot sent to the opponent, the opponent's received path and shot,
+// the opponent-gone test, and the colour and player data sent when they
+// change).
 #pragma once
 
 #include <cstdint>
@@ -9,6 +11,12 @@
 
 struct CLIENT_MANAGER;
 struct PLAYER_DATA;
+
+CLIENT_MANAGER* client_manager_init(int num_players);
+void client_manager_free(CLIENT_MANAGER* p_manager);
+void client_manager_set_player_data(CLIENT_MANAGER* p_manager, const PLAYER_DATA* p_player);
+// Asks the game host for the time and sets the clock from its reply.
+void client_get_time_from_server(uint32_t server_ip);
 
 // The opponent dropped out, or nothing arrived from the server for 5 s.
 bool client_manager_opponent_gone(CLIENT_MANAGER* p_manager);
@@ -38,3 +46,12 @@ void client_change_puck_color_decal(CLIENT_MANAGER* p_manager, int32_t team, int
 // The client's record of a team's colour and decal.
 void client_manager_set_team_color(CLIENT_MANAGER* p_manager, int32_t team, int32_t color, int32_t decal);
 void client_manager_update_player_data(CLIENT_MANAGER* p_manager, const PLAYER_DATA* p_player);
+
+struct NET_PLAYER;
+
+// The manager's first (own) network player; null without a manager.
+NET_PLAYER* client_manager_get_player(CLIENT_MANAGER* p_manager);
+// Zeroes the own player's data.
+void client_manager_clear_player_data(CLIENT_MANAGER* p_manager);
+// Leaves the remote-play lobby; nothing when not connected.
+void client_leave_remote_lobby(NET_PLAYER* p_player);

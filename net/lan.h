@@ -1,4 +1,4 @@
-// LAN-link calls of the modes: the game-state number the link announces.
+// The LAN link: the game-state number the link announces.
 #pragma once
 
 #include <cstdint>
@@ -7,3 +7,6 @@
 void net_set_state_id(int32_t number);
 // The number announced now.
 int32_t net_get_state_id(void);
+
+// The LAN link's threads.
+void net_handler_startup(void);

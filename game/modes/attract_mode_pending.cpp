@@ -1,18 +1,21 @@
-// Placeholder until the scene manager, attract loop, main menu,
-// screen elements and shared game state land and replace this file. The
-// attract mode is one screen that shows the graphics layer's animated test
-// shape; a game start leads back to it.
-#include "game/modes/game_flow_pending.h"
+// Stub of the attract loop: one screen of the venue (or the graphics layer's
+// animated test shape when no venue loads) with the credits footer; the
+// requests of the play modes are kept for the attract loop and change
+// nothing here.
+#include "game/modes/attract_mode.h"
 
 #include "foundation/lib_timer.h"
-#include "game/play/common_mode.h"
 #include "game/app/main.h"
-#include "game/modes/main_menu_pending.h"
 #include "game/app/mode.h"
+#include "game/play/common_mode.h"
 #include "game/scene/scene_manager.h"
 #include "graphics/render/graphics_test_shape.h"
 
 static uint64_t sAttractStopwatch = 0;
+static bool sbShowHighScoresNext = false;
+static int32_t sHighScoreList = 0;
+static int32_t sBoardIndex = -1;
+
 static void attract_screen_init(void)
 {
     master_timer_start(&sAttractStopwatch);
@@ -29,6 +32,20 @@ static void attract_screen_draw_2d(void) { common_mode_draw_credits(0); }
 static SubmodeDef sAttractScreen = {attract_screen_init, nullptr, attract_screen_draw, nullptr, attract_screen_draw_2d, attract_screen_exit, 0, "", 0, ""};
 static SubmodeEntry sAttractRows[] = {{&sAttractScreen, FADE_BLACK, -1.0f}};
 ModeDef attract_mode_def = {nullptr, nullptr, sAttractRows, 1};
-ModeDef main_menu_mode_def = {main_menu_placeholder_enter, nullptr, sAttractRows, 1};
+
 void attract_startup(void) {}
 bool attract_is_running(void) { return mode_get_current() == &attract_mode_def; }
+
+void attract_request_high_scores(int32_t list)
+{
+    sHighScoreList = list - 1 < 0 ? 5 : list - 1;
+    sbShowHighScoresNext = true;
+}
+
+void attract_set_board(int32_t index) { sBoardIndex = index; }
+
+bool attract_high_scores_requested(int32_t* p_list)
+{
+    if (p_list != nullptr) *p_list = sHighScoreList;
+    return sbShowHighScoresNext;
+}

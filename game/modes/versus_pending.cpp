@@ -1,5 +1,0 @@
-// Placeholder until the versus game lands and replaces this file: its game
-// record, which stays cleared while no versus game is played.
-#include "game/play/game_state.h"
-
-GameModeState g_vs_game;
