@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "foundation/debug.h"
+#include "foundation/intrusive_list.h"
 #include "foundation/debug_mem.h"
 #include "foundation/parser.h"
 #include "game/ui/font_def.h"
@@ -47,18 +48,14 @@ void text_element_list_push(TextElement** p_head, TextElement* p_text)
     ASSERT(p_head != NULL);
     ASSERT(p_text != NULL);
     if (p_head == nullptr || p_text == nullptr) return;
-    p_text->mpNext = *p_head;
-    *p_head = p_text;
+    intrusive_list_push(p_head, p_text);
 }
 
 TextElement* text_element_list_pop(TextElement** p_head)
 {
     ASSERT(p_head != NULL);
-    if (p_head == nullptr || *p_head == nullptr) return nullptr;
-    TextElement* p_text = *p_head;
-    *p_head = p_text->mpNext;
-    p_text->mpNext = nullptr;
-    return p_text;
+    if (p_head == nullptr) return nullptr;
+    return intrusive_list_pop(p_head);
 }
 
 void text_element_list_free(TextElement** p_head)

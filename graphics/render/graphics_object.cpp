@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "foundation/debug.h"
+#include "foundation/intrusive_list.h"
 #include "foundation/debug_mem.h"
 #include "graphics/scene/anim.h"
 #include "graphics/engine_ext/texture_ext.h"
@@ -29,12 +30,7 @@ void graphics_object_delete(GraphicsObject* p_grob)
     ASSERT(p_grob != NULL);
     if (p_grob == nullptr) return;
     if (p_grob->mbHasCubeMap) texture_delete_generated(p_grob->mCubeMapGLName);
-    while (p_grob->mpLodList != nullptr) {
-        GraphicsModel* p_model = p_grob->mpLodList;
-        p_grob->mpLodList = p_model->mpNext;
-        p_model->mpNext = nullptr;
-        graphics_model_delete(p_model);
-    }
+    intrusive_list_free(&p_grob->mpLodList, graphics_model_delete);
     if (p_grob->mpInitializer != nullptr) p_grob->mpInitializer->mRefCount--;
     for (TextureHandle& face : p_grob->mCubeFaces) texture_release(&face);
     MEM_FREE(p_grob);

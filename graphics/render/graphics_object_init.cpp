@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "foundation/debug.h"
+#include "foundation/intrusive_list.h"
 #include "foundation/debug_mem.h"
 #include "foundation/lookup_table.h"
 #include "foundation/parser.h"
@@ -64,12 +65,7 @@ GRAPHICS_OBJECT_INIT* graphics_object_initializer_new(void)
 
 static void graphics_object_initializer_free_lists(GRAPHICS_OBJECT_INIT* p_grob_init)
 {
-    while (p_grob_init->mpTextureSwaps != nullptr) {
-        GRAPHICS_OBJECT_TEXTURE* p_swap = p_grob_init->mpTextureSwaps;
-        p_grob_init->mpTextureSwaps = p_swap->mpNext;
-        p_swap->mpNext = nullptr;
-        graphics_object_texture_delete(p_swap);
-    }
+    intrusive_list_free(&p_grob_init->mpTextureSwaps, graphics_object_texture_delete);
     // The model initialisers belong to the model-initialiser table.
     while (p_grob_init->mpModelInits != nullptr) {
         GraphicsModelInitEntry* p_entry = p_grob_init->mpModelInits;
@@ -113,13 +109,11 @@ void graphics_object_initializer_init(GRAPHICS_OBJECT_INIT* p_grob_init, ParserV
             GraphicsModelInitEntry* p_entry = MEM_NEW(GraphicsModelInitEntry);
             if (p_entry == nullptr) continue;
             p_entry->mpModelInit = p_model_init;
-            p_entry->mpNext = p_grob_init->mpModelInits;
-            p_grob_init->mpModelInits = p_entry;
+            intrusive_list_push(&p_grob_init->mpModelInits, p_entry);
         } else if (member_is(p_member, "GRAPHICS_OBJECT_TEXTURE")) {
             GRAPHICS_OBJECT_TEXTURE* p_swap = graphics_object_texture_new(p_member);
             if (p_swap == nullptr) continue;
-            p_swap->mpNext = p_grob_init->mpTextureSwaps;
-            p_grob_init->mpTextureSwaps = p_swap;
+            intrusive_list_push(&p_grob_init->mpTextureSwaps, p_swap);
         } else if (member_is(p_member, "STRING") && strcmp(p_member->mName, "RenderFlag") == 0) {
             p_grob_init->mRenderFlags |= graphics_render_flag_from_name(parser_var_string_value(p_member));
         }

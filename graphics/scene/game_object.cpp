@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "foundation/debug.h"
+#include "foundation/intrusive_list.h"
 #include "foundation/debug_mem.h"
 #include "foundation/parser.h"
 #include "graphics/render/graphics_object.h"
@@ -132,18 +133,14 @@ void game_object_list_add(GameObject** pp_head, GameObject* p_gob)
     ASSERT(pp_head != NULL);
     ASSERT(p_gob != NULL);
     if (pp_head == nullptr || p_gob == nullptr) return;
-    p_gob->mpNext = *pp_head;
-    *pp_head = p_gob;
+    intrusive_list_push(pp_head, p_gob);
 }
 
 GameObject* game_object_list_pop(GameObject** pp_head)
 {
     ASSERT(pp_head != NULL);
-    if (pp_head == nullptr || *pp_head == nullptr) return nullptr;
-    GameObject* p_gob = *pp_head;
-    *pp_head = p_gob->mpNext;
-    p_gob->mpNext = nullptr;
-    return p_gob;
+    if (pp_head == nullptr) return nullptr;
+    return intrusive_list_pop(pp_head);
 }
 
 void game_object_place(GameObject* p_gob, const Vec4* p_pos, const Vec4* p_rot, const char* p_start_state)

@@ -1,5 +1,6 @@
 // Child entries of a GAME_OBJECT_INIT: the child kinds, in the table.
 #include "foundation/debug.h"
+#include "foundation/intrusive_list.h"
 #include "foundation/debug_mem.h"
 #include "graphics/scene/game_object.h"
 
@@ -17,17 +18,12 @@ void game_object_init_entry_list_add(GameObjectInitEntry** pp_head, GameObjectIn
     ASSERT(pp_head != NULL);
     ASSERT(p_entry != NULL);
     if (pp_head == nullptr || p_entry == nullptr) return;
-    p_entry->mpNext = *pp_head;
-    *pp_head = p_entry;
+    intrusive_list_push(pp_head, p_entry);
 }
 
 void game_object_init_entry_list_delete(GameObjectInitEntry** pp_head)
 {
     ASSERT(pp_head != NULL);
     if (pp_head == nullptr) return;
-    while (*pp_head != nullptr) {
-        GameObjectInitEntry* p_entry = *pp_head;
-        *pp_head = p_entry->mpNext;
-        MEM_FREE(p_entry);
-    }
+    while (GameObjectInitEntry* p_entry = intrusive_list_pop(pp_head)) MEM_FREE(p_entry);
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "foundation/debug.h"
+#include "foundation/intrusive_list.h"
 #include "foundation/debug_mem.h"
 #include "foundation/lib_math.h"
 #include "foundation/parser.h"
@@ -162,18 +163,14 @@ void state_list_add(STATE** pp_head, STATE* p_state)
     ASSERT(pp_head != NULL);
     ASSERT(p_state != NULL);
     if (pp_head == nullptr || p_state == nullptr) return;
-    p_state->mpNext = *pp_head;
-    *pp_head = p_state;
+    intrusive_list_push(pp_head, p_state);
 }
 
 STATE* state_list_pop(STATE** pp_head)
 {
     ASSERT(pp_head != NULL);
-    if (pp_head == nullptr || *pp_head == nullptr) return nullptr;
-    STATE* p_state = *pp_head;
-    *pp_head = p_state->mpNext;
-    p_state->mpNext = nullptr;
-    return p_state;
+    if (pp_head == nullptr) return nullptr;
+    return intrusive_list_pop(pp_head);
 }
 
 void state_delete(STATE* p_state)

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "foundation/debug.h"
+#include "foundation/intrusive_list.h"
 #include "foundation/debug_mem.h"
 #include "foundation/parser.h"
 #include "graphics/2d/record_text.h"
@@ -52,8 +53,7 @@ void state_trigger_list_add(STATE_TRIGGER** pp_head, STATE_TRIGGER* p_trigger)
     ASSERT(pp_head != NULL);
     ASSERT(p_trigger != NULL);
     if (pp_head == nullptr || p_trigger == nullptr) return;
-    p_trigger->mpNext = *pp_head;
-    *pp_head = p_trigger;
+    intrusive_list_push(pp_head, p_trigger);
 }
 
 void state_trigger_list_delete(STATE_TRIGGER** pp_head)

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "foundation/debug.h"
+#include "foundation/intrusive_list.h"
 #include "foundation/debug_mem.h"
 #include "graphics/render/graphics_model.h"
 #include "graphics/scene/shadow_object.h"
@@ -15,12 +16,7 @@ ShadowObject* shadow_object_new(void)
 
 static void shadow_object_free_lods(ShadowObject* p_shob)
 {
-    while (p_shob->mpLods != nullptr) {
-        ShadowLod* p_slod = p_shob->mpLods;
-        p_shob->mpLods = p_slod->mpNext;
-        p_slod->mpNext = nullptr;
-        shadow_lod_delete(p_slod);
-    }
+    intrusive_list_free(&p_shob->mpLods, shadow_lod_delete);
 }
 
 void shadow_object_init(ShadowObject* p_shob, SHADOW_OBJECT* p_shob_init, GraphicsModel* p_model)
@@ -41,8 +37,7 @@ void shadow_object_init(ShadowObject* p_shob, SHADOW_OBJECT* p_shob_init, Graphi
          p_slod_init = p_slod_init->mpNext) {
         ShadowLod* p_slod = shadow_lod_new(p_shob, p_slod_init, radius);
         if (p_slod == nullptr) continue;
-        p_slod->mpNext = p_shob->mpLods;
-        p_shob->mpLods = p_slod;
+        intrusive_list_push(&p_shob->mpLods, p_slod);
     }
 }
 

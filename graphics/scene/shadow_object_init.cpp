@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "foundation/debug.h"
+#include "foundation/intrusive_list.h"
 #include "foundation/debug_mem.h"
 #include "foundation/parser.h"
 #include "graphics/scene/shadow_object.h"
@@ -22,12 +23,7 @@ SHADOW_OBJECT* shadow_object_initializer_new(void)
 
 static void shadow_object_initializer_free_lods(SHADOW_OBJECT* p_shob_init)
 {
-    while (p_shob_init->mpLods != nullptr) {
-        SHADOW_OBJECT_LOD* p_slod_init = p_shob_init->mpLods;
-        p_shob_init->mpLods = p_slod_init->mpNext;
-        p_slod_init->mpNext = nullptr;
-        shadow_lod_initializer_delete(p_slod_init);
-    }
+    intrusive_list_free(&p_shob_init->mpLods, shadow_lod_initializer_delete);
 }
 
 void shadow_object_initializer_init(SHADOW_OBJECT* p_shob_init, ParserVar* p_init_var)
@@ -41,8 +37,7 @@ void shadow_object_initializer_init(SHADOW_OBJECT* p_shob_init, ParserVar* p_ini
         SHADOW_OBJECT_LOD* p_slod_init = shadow_lod_initializer_new();
         if (p_slod_init == nullptr) continue;
         shadow_lod_initializer_init(p_slod_init, p_member);
-        p_slod_init->mpNext = p_shob_init->mpLods;
-        p_shob_init->mpLods = p_slod_init;
+        intrusive_list_push(&p_shob_init->mpLods, p_slod_init);
     }
     parser_var_report_unused(p_init_var);
 }
