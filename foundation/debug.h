@@ -45,6 +45,11 @@ const char* debug_base_name(const char* path);
     do { if (!(cond)) debug_assert_failed(DEBUG_FILE, __LINE__, #cond); } while (0)
 #define ASSERT_TEXT(cond, text) \
     do { if (!(cond)) debug_assert_failed(DEBUG_FILE, __LINE__, text); } while (0)
+// Reports the failed condition, then returns from the calling function (with
+// the value given, if any): ASSERT_OR_RETURN(p != NULL); or
+// ASSERT_OR_RETURN(p != NULL, false);
+#define ASSERT_OR_RETURN(cond, ...) \
+    do { if (!(cond)) { debug_assert_failed(DEBUG_FILE, __LINE__, #cond); return __VA_ARGS__; } } while (0)
 #define WARNING(message) debug_warning(DEBUG_FILE, __LINE__, message)
 #define ERROR_REPORT(message) debug_error(DEBUG_FILE, __LINE__, message)
 
