@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -286,4 +287,35 @@ TEST_F(PracticeGameEndToEnd, CoinsSelectEightPucksGameOverAndBackToAttract)
     sleep_ms(2500);
     EXPECT_TRUE(throw_puck(1, first_shot)) << "no new game started after the game-over screen";
     EXPECT_TRUE(game_running());
+}
+
+// Steering a sliding puck: the same flick, then the trackball rolled to one
+// side while the puck slides, curves the puck that way; rolled to the other
+// side it ends on the other side of the table's centre line.
+TEST_F(PracticeGameEndToEnd, RollingTheTrackballSteersTheSlidingPuck)
+{
+    start_game();
+    ASSERT_TRUE(board("wait 1500; coin; coin; coin; wait 500; tap SELECT"));
+    sleep_ms(2500);
+
+    float rest_x[2] = {0.0f, 0.0f};
+    const char* steer[2] = {"move 1500 0 1500", "move -1500 0 1500"};
+    for (int shot = 1; shot <= 2; shot++) {
+        SCOPED_TRACE("shot " + std::to_string(shot));
+        std::string file = "var/shots/temp/shot" + std::to_string(shot) + ".og";
+        bool b_thrown = false;
+        for (int attempt = 0; attempt < 6 && !b_thrown; attempt++) {
+            ASSERT_TRUE(board(std::string("throw 1500 400; wait 100; ") + steer[shot - 1]));
+            b_thrown = wait_for_file(file, -1, 12000);
+        }
+        ASSERT_TRUE(b_thrown) << "puck " << shot << " was not thrown or did not come to rest";
+        SHOT_SIMULATOR sim;
+        shot_simulator_init(RULES_LUCKY13, &sim);
+        ASSERT_TRUE(shot_simulator_load_state(&sim, file.c_str()));
+        ASSERT_EQ(sim.mCurrentState.mNumPucks, shot);
+        rest_x[shot - 1] = sim.mCurrentState.Puck[shot - 1].Pose.mPos.mX;
+        if (shot == 1) sleep_ms(3500);  // the after-shot views, then the next puck in the hand
+    }
+    EXPECT_LT(rest_x[0] * rest_x[1], 0.0f) << "steered pucks at x " << rest_x[0] << " and " << rest_x[1];
+    EXPECT_GT(std::fabs(rest_x[0] - rest_x[1]), 0.05f) << "steered pucks at x " << rest_x[0] << " and " << rest_x[1];
 }
