@@ -11,7 +11,11 @@
 // the first throw to the game-over screen, frames (their number),
 // startup_cold_ms (first start, font cache built) and startup_warm_ms
 // (second start), each from the process start to the end of the first drawn
-// frame's swap. Run it under a display: scripts/with-xvfb build/bench/bench_practice_frames
+// frame's swap, attract_cold_ms and attract_warm_ms to the end of the first
+// frame of the attract mode itself, and over the same frames as the times the
+// fragment shader runs a frame (fragments_p50, fragments_max) and per window
+// pixel (fragments_per_pixel_p50, fragments_per_pixel_max), where the
+// renderer counts them. Run it under a display: scripts/with-xvfb build/bench/bench_practice_frames
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -89,6 +93,7 @@ struct FrameLogText {
     int mWidth = 0, mHeight = 0;
     std::vector<std::pair<uint64_t, uint64_t>> mFrames;           // start, work
     std::vector<std::pair<std::string, uint64_t>> mModes;         // name, frame start
+    std::vector<std::pair<uint64_t, uint64_t>> mFragments;        // frame start, fragment shader runs
 };
 
 FrameLogText read_frame_log(const std::string& path)
@@ -107,6 +112,9 @@ FrameLogText read_frame_log(const std::string& path)
             std::string name;
             uint64_t start = 0;
             if (fields >> name >> start) log.mModes.emplace_back(name, start);
+        } else if (word == "frag") {
+            uint64_t start = 0, count = 0;
+            if (fields >> start >> count) log.mFragments.emplace_back(start, count);
         } else if (word == "start") {
             uint64_t from_main = 0;
             if (fields >> log.mStartupUsec >> from_main >> log.mWidth >> log.mHeight) log.mbStarted = true;
@@ -125,6 +133,25 @@ double percentile_ms(std::vector<uint64_t> values, double fraction)
     if (rank < 1) rank = 1;
     if (rank > values.size()) rank = values.size();
     return (double)values[rank - 1] / 1000.0;
+}
+
+double percentile(std::vector<uint64_t> values, double fraction) { return percentile_ms(std::move(values), fraction) * 1000.0; }
+
+// Milliseconds from the process start to the end of the first frame of the
+// attract mode itself (not of the fade before it); negative when the log
+// has none.
+double attract_ms(const FrameLogText& log)
+{
+    if (!log.mbStarted || log.mFrames.empty()) return -1.0;
+    const uint64_t first_end = log.mFrames.front().first + log.mFrames.front().second;
+    if (first_end < log.mStartupUsec) return -1.0;
+    const uint64_t process_start = first_end - log.mStartupUsec;
+    for (const auto& mode : log.mModes) {
+        if (mode.first != "attract") continue;
+        for (const auto& frame : log.mFrames)
+            if (frame.first == mode.second) return (double)(frame.first + frame.second - process_start) / 1000.0;
+    }
+    return -1.0;
 }
 
 // A private game directory, removed with everything in it.
@@ -262,18 +289,21 @@ bool wait_for_file(GameProcess* p_game, const std::string& path, int timeout_ms)
 }
 
 bool log_started(const FrameLogText& log) { return log.mbStarted; }
+bool log_in_attract(const FrameLogText& log) { return attract_ms(log) >= 0.0; }
 
-// Starts the game, waits for its first drawn frame and returns the start-up
-// time in ms (negative when the game did not draw within the timeout).
-double start_up_ms(const std::string& game, const std::string& dir, std::string* p_error)
+// Starts the game, waits for its first attract frame and returns the
+// start-up time in ms to its first drawn frame and to the first frame of
+// the attract mode (negative when the game did not draw within the timeout).
+double start_up_ms(const std::string& game, const std::string& dir, double* p_attract_ms, std::string* p_error)
 {
     const std::string log_path = dir + "/frames_startup.log";
     GameProcess process(game, dir, log_path);
     FrameLogText log;
-    if (!process.wait_log(log_started, 30000, &log)) {
-        *p_error = "the game drew no frame: " + process.output();
+    if (!process.wait_log(log_in_attract, 30000, &log)) {
+        *p_error = "the game drew no attract frame: " + process.output();
         return -1.0;
     }
+    *p_attract_ms = attract_ms(log);
     return (double)log.mStartupUsec / 1000.0;
 }
 
@@ -352,6 +382,7 @@ void BM_PracticeGame(benchmark::State& state)
         }
         log = read_frame_log(log_path);
         const double startup_cold_ms = (double)log.mStartupUsec / 1000.0;
+        const double attract_cold_ms = attract_ms(log);
         uint64_t game_over_usec = UINT64_MAX;
         for (const auto& mode : log.mModes)
             if (mode.second >= first_throw_usec && mode.first != "practice") {
@@ -361,10 +392,14 @@ void BM_PracticeGame(benchmark::State& state)
         std::vector<uint64_t> work;
         for (const auto& frame : log.mFrames)
             if (frame.first >= first_throw_usec && frame.first < game_over_usec) work.push_back(frame.second);
+        std::vector<uint64_t> fragments;
+        for (const auto& frame : log.mFragments)
+            if (frame.first >= first_throw_usec && frame.first < game_over_usec) fragments.push_back(frame.second);
 
         // The second start finds the font cache the first one wrote.
         if (!exists(dir.path() + "/var/cache.bin")) fprintf(stderr, "practice_frames: no font cache after the first start\n");
-        const double startup_warm_ms = start_up_ms(game, dir.path(), &error);
+        double attract_warm_ms = -1.0;
+        const double startup_warm_ms = start_up_ms(game, dir.path(), &attract_warm_ms, &error);
         if (startup_warm_ms < 0.0) {
             fprintf(stderr, "practice_frames: %s\n", error.c_str());
             state.SkipWithError("the second start drew no frame");
@@ -377,6 +412,18 @@ void BM_PracticeGame(benchmark::State& state)
         state.counters["frame_max_ms"] = percentile_ms(work, 1.0);
         state.counters["startup_cold_ms"] = startup_cold_ms;
         state.counters["startup_warm_ms"] = startup_warm_ms;
+        state.counters["attract_cold_ms"] = attract_cold_ms;
+        state.counters["attract_warm_ms"] = attract_warm_ms;
+        // Fragment shader runs a frame (the renderer's pipeline statistics;
+        // they do not move with the machine's load) and their ratio to the
+        // window's pixels.
+        if (!fragments.empty()) {
+            const double pixels = (double)log.mWidth * (double)log.mHeight;
+            state.counters["fragments_p50"] = percentile(fragments, 0.50);
+            state.counters["fragments_max"] = percentile(fragments, 1.0);
+            state.counters["fragments_per_pixel_p50"] = pixels > 0.0 ? percentile(fragments, 0.50) / pixels : 0.0;
+            state.counters["fragments_per_pixel_max"] = pixels > 0.0 ? percentile(fragments, 1.0) / pixels : 0.0;
+        }
     }
 }
 BENCHMARK(BM_PracticeGame)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

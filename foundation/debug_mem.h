@@ -104,6 +104,10 @@ void   mem_heap_set_mark(MemHeap* p_heap);
 int    mem_heap_dump_since_mark(MemHeap* p_heap, const char* file_name);
 size_t mem_heap_get_page_bytes(MemHeap* p_heap);
 size_t mem_heap_get_allocated_bytes(MemHeap* p_heap);
+// How often an operation found another thread inside the manager and waited.
+// The first of them is reported as the warning "mem: attempting to access
+// locked memory manager"; the rest are only counted.
+uint64_t mem_heap_get_contended_locks(MemHeap* p_heap);
 void   mem_heap_set_break_alloc(MemHeap* p_heap, int64_t alloc_num);
 void   mem_heap_set_min_page_size(MemHeap* p_heap, uint32_t bytes);
 void   mem_heap_log_start(MemHeap* p_heap, const char* file_name);

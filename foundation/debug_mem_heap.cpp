@@ -101,7 +101,12 @@ static inline void mem_cpu_relax(void)
 static void mem_lock(MemHeap* p_heap)
 {
     if (p_heap->mbBusy.load(std::memory_order_relaxed)) {
-        WARNING("mem: attempting to access locked memory manager");
+        // Another thread is inside the manager. Waiting is normal between
+        // threads, so only the first such entry of a heap is reported; every
+        // one is counted (mem_heap_get_contended_locks), and the allocation
+        // path formats nothing.
+        if (p_heap->mContendedLocks.fetch_add(1, std::memory_order_relaxed) == 0)
+            WARNING("mem: attempting to access locked memory manager");
         // The manager holds the mutex for a short while only: try a little
         // longer before the mutex puts this thread to sleep.
         for (uint32_t spin = 0; spin < MEM_LOCK_SPINS; spin++) {
@@ -473,6 +478,11 @@ void mem_heap_set_mark(MemHeap* p_heap)
 size_t mem_heap_get_page_bytes(MemHeap* p_heap)
 {
     return p_heap->mPageBytes.load(std::memory_order_relaxed);
+}
+
+uint64_t mem_heap_get_contended_locks(MemHeap* p_heap)
+{
+    return p_heap->mContendedLocks.load(std::memory_order_relaxed);
 }
 
 // The walks over the blocks take the lock: another thread may be splitting

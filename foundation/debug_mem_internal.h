@@ -132,6 +132,8 @@ struct alignas(64) MemHeap {
     // What every operation touches, packed into the first cache lines.
     pthread_mutex_t mMutex = PTHREAD_MUTEX_INITIALIZER;
     std::atomic<bool> mbBusy{false};
+    // Entries that found another thread inside the manager.
+    std::atomic<uint64_t> mContendedLocks{0};
     bool mbLogOn = false;
     bool mbFatal = false;
     int mNumPending = 0;

@@ -542,7 +542,9 @@ int main_run(int argc, char** argv)
         const uint64_t frame_start_usec = main_frame_log_begin();
         metrics_end_frame();
         main_update();
+        main_frame_log_render_begin(frame_start_usec);
         main_render();
+        main_frame_log_render_end();
         metrics_do_pending_reset();
         main_frame_log_end(frame_start_usec);
         main_pace_frame();

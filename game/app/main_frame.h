@@ -21,6 +21,10 @@ int main_run_fixed_ticks(float* p_accumulator, float dt, void (*p_latch)(void), 
 void main_frame_log_open(uint64_t entry_usec);
 uint64_t main_frame_log_begin(void);
 void main_frame_log_end(uint64_t start_usec);
+// Around the frame's drawing: counts the fragment shader invocations of the
+// frame where the renderer can (the "frag" lines of the log).
+void main_frame_log_render_begin(uint64_t start_usec);
+void main_frame_log_render_end(void);
 void main_frame_log_close(void);
 // The mode's name in the frame log ("other" for a mode it does not name).
 const char* main_frame_log_mode_name(const ModeDef* p_mode);

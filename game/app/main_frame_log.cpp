@@ -14,10 +14,26 @@
 #include "operator/test_mode.h"
 #include "game/app/main_frame.h"
 
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+
 #include <cstdlib>
+#include <cstring>
 
 static FrameLog sFrameLog = {-1, 0, 0, false, false, 0, 0, {0}};
 static const ModeDef* spFrameLogMode = nullptr;
+
+// Fragment shader invocations per frame, from the renderer's pipeline
+// statistics. A ring of queries: a frame's count is read some frames later,
+// when the renderer has finished it, so the count never stalls a frame.
+enum { FRAME_LOG_QUERIES = 4 };
+static bool sbFragmentQueries = false;
+static bool sbFragmentQueryActive = false;
+static GLuint sFragmentQueries[FRAME_LOG_QUERIES];
+static uint64_t sFragmentQueryStart[FRAME_LOG_QUERIES];
+static bool sbFragmentQueryUsed[FRAME_LOG_QUERIES];
+static int sFragmentQueryNext = 0;
 
 static const struct {
     const ModeDef* mpMode;
@@ -45,6 +61,7 @@ void main_frame_log_open(uint64_t entry_usec)
     if (p_path == nullptr || p_path[0] == '\0') return;
     frame_log_close(&sFrameLog);
     spFrameLogMode = nullptr;
+    sbFragmentQueries = false;
     if (frame_log_open(&sFrameLog, p_path, entry_usec))
         debug_logf("frame log: recording frame times into %s", p_path);
     else
@@ -64,6 +81,55 @@ void main_frame_log_end(uint64_t start_usec)
         spFrameLogMode = p_mode;
         if (p_mode != nullptr) frame_log_mode(&sFrameLog, main_frame_log_mode_name(p_mode), start_usec);
     }
+}
+
+static bool main_frame_log_has_extension(const char* p_name)
+{
+    const char* p_all = (const char*)glGetString(GL_EXTENSIONS);
+    if (p_all == nullptr) return false;
+    const size_t length = strlen(p_name);
+    for (const char* p = strstr(p_all, p_name); p != nullptr; p = strstr(p + length, p_name)) {
+        const bool b_starts = p == p_all || p[-1] == ' ';
+        if (b_starts && (p[length] == ' ' || p[length] == '\0')) return true;
+    }
+    return false;
+}
+
+void main_frame_log_render_begin(uint64_t start_usec)
+{
+    if (!frame_log_is_open(&sFrameLog)) return;
+    if (!sbFragmentQueries) {
+        static bool sbChecked = false;
+        if (sbChecked) return;
+        sbChecked = true;
+        if (!main_frame_log_has_extension("GL_ARB_pipeline_statistics_query")) {
+            debug_logf("frame log: the renderer counts no fragments (no GL_ARB_pipeline_statistics_query)");
+            return;
+        }
+        glGenQueries(FRAME_LOG_QUERIES, sFragmentQueries);
+        memset(sbFragmentQueryUsed, 0, sizeof sbFragmentQueryUsed);
+        sFragmentQueryNext = 0;
+        sbFragmentQueries = true;
+    }
+    const int slot = sFragmentQueryNext;
+    if (sbFragmentQueryUsed[slot]) {
+        // The oldest frame's count: waits only when the renderer is that far behind.
+        GLuint64 count = 0;
+        glGetQueryObjectui64v(sFragmentQueries[slot], GL_QUERY_RESULT, &count);
+        frame_log_fragments(&sFrameLog, sFragmentQueryStart[slot], (uint64_t)count);
+    }
+    sFragmentQueryStart[slot] = start_usec;
+    sbFragmentQueryUsed[slot] = true;
+    glBeginQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB, sFragmentQueries[slot]);
+    sbFragmentQueryActive = true;
+}
+
+void main_frame_log_render_end(void)
+{
+    if (!sbFragmentQueryActive) return;
+    glEndQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB);
+    sbFragmentQueryActive = false;
+    sFragmentQueryNext = (sFragmentQueryNext + 1) % FRAME_LOG_QUERIES;
 }
 
 void main_frame_log_close(void) { frame_log_close(&sFrameLog); }

@@ -152,8 +152,13 @@ void mode_update(float dt)
         fade_out_start(sChangeTransition);
     }
     if (sChangePhase == 0) {
-        fade_out_step();
-        if (!fade_out_done()) return;
+        // Before the first mode nothing is on the screen, so there is nothing
+        // to fade out: the first mode starts at once and fades in.
+        const bool b_nothing_shown = spCurrentMode == nullptr && spActiveChange->mpMode != nullptr;
+        if (!b_nothing_shown) {
+            fade_out_step();
+            if (!fade_out_done()) return;
+        }
         if (spActiveChange->mpMode != nullptr) mode_switch(spActiveChange->mpMode);
         else submode_switch(spActiveChange->mSubmodeIndex);
         sChangePhase = 1;

@@ -2,7 +2,9 @@
 // low-resolution scene into square tiles of the back buffer, from the puck's
 // position, and copied into its cube map. Tiles are laid out from the
 // lower-left corner, left to right and row by row; the window is cleared
-// only when the layout restarts.
+// only when the layout restarts. The tiles drawn in one layout are read back
+// together, once (each read waits for the renderer to finish all it was
+// given), before the layout restarts or the pass ends.
 #include <GL/gl.h>
 
 #include "foundation/debug.h"
@@ -55,6 +57,53 @@ struct CubeTileLayout {
     int32_t mNext;      // next free tile
 };
 
+// A puck whose drawn faces wait in their tiles for the layout's read-back.
+struct CubePendingRefresh {
+    GraphicsObject* mpGrob;
+    int32_t mX, mY;  // its first tile
+    int32_t mFaces;  // the faces drawn
+};
+
+struct CubePending {
+    CubePendingRefresh mPucks[SCENEMGR_NUM_CUBE_MAP_PUCKS];
+    int32_t mCount;
+    int32_t mX0, mY0, mX1, mY1;  // the drawn tiles' rectangle
+};
+
+static GraphicsObjectCubeTiles sCubeTiles = {nullptr, 0, 0, 0, 0, 0};
+
+static void cube_pending_reset(CubePending* p_pending)
+{
+    p_pending->mCount = 0;
+    p_pending->mX0 = p_pending->mY0 = INT32_MAX;
+    p_pending->mX1 = p_pending->mY1 = INT32_MIN;
+}
+
+// Reads the drawn tiles back in one block and fills the waiting pucks' faces.
+static void cube_pending_flush(CubePending* p_pending)
+{
+    if (p_pending->mCount > 0 &&
+        graphics_object_cube_tiles_read(&sCubeTiles, p_pending->mX0, p_pending->mY0, p_pending->mX1 - p_pending->mX0,
+                                        p_pending->mY1 - p_pending->mY0)) {
+        for (int32_t i = 0; i < p_pending->mCount; i++) {
+            const CubePendingRefresh& r = p_pending->mPucks[i];
+            graphics_object_refresh_cube_map_from_tiles(r.mpGrob, &sCubeTiles, r.mX, r.mY, r.mFaces);
+        }
+    } else {
+        // Without the block, each puck reads its own tiles.
+        for (int32_t i = 0; i < p_pending->mCount; i++) {
+            const CubePendingRefresh& r = p_pending->mPucks[i];
+            graphics_object_refresh_cube_map(r.mpGrob, r.mX, r.mY, r.mFaces);
+        }
+    }
+    cube_pending_reset(p_pending);
+}
+
+static bool cube_layout_restarts(const CubeTileLayout* p_layout, int32_t size)
+{
+    return size != p_layout->mSize || p_layout->mCapacity - p_layout->mNext < CUBE_NUM_FACES;
+}
+
 static void cube_tile_position(const CubeTileLayout* p_layout, int32_t tile, int32_t* p_x, int32_t* p_y)
 {
     *p_x = (tile % p_layout->mColumns) * p_layout->mSize;
@@ -71,7 +120,7 @@ static bool cube_reserve_tiles(CubeTileLayout* p_layout, int32_t size, int32_t t
 {
     int32_t width = get_window_width();
     int32_t height = get_window_height();
-    if (size != p_layout->mSize || p_layout->mCapacity - p_layout->mNext < CUBE_NUM_FACES) {
+    if (cube_layout_restarts(p_layout, size)) {
         int32_t max_images = size > 0 ? (width / size) * (height / size) : 0;
         ASSERT(max_images >= 6);
         if (max_images < CUBE_NUM_FACES) return false;
@@ -105,15 +154,18 @@ static bool cube_puck_takes_part(const GameObject* p_high)
 }
 
 static void cube_render_puck(SCENE* p_scene, GraphicsCamera* p_camera, CubeTileLayout* p_layout,
-                             GameObject* p_high, GameObject* p_low, int32_t tiles_wanted)
+                             CubePending* p_pending, GameObject* p_high, GameObject* p_low, int32_t tiles_wanted)
 {
     GraphicsObject* p_grob = p_high->mpGraphicsObject;
+    // The tiles of the layout that ends are read before they are cleared.
+    if (cube_layout_restarts(p_layout, p_grob->mCubeMapSize)) cube_pending_flush(p_pending);
     int32_t first = 0;
     if (!cube_reserve_tiles(p_layout, p_grob->mCubeMapSize, tiles_wanted, &first)) return;
     if (p_low != nullptr) game_object_hide(p_low, SCENEMGR_HIDE_CUBE_MAP_PASS);
 
     Vec4 eye = p_high->mWorldMatrix.mPos;
     eye.mY += CUBE_EYE_HEIGHT;
+    const int32_t size = p_grob->mCubeMapSize;
     int32_t drawn = 0;
     for (int32_t face = 0; face < CUBE_NUM_FACES; face++) {
         int32_t bit = 1 << face;
@@ -121,15 +173,23 @@ static void cube_render_puck(SCENE* p_scene, GraphicsCamera* p_camera, CubeTileL
         int32_t x = 0, y = 0;
         cube_tile_position(p_layout, first + face, &x, &y);
         graphics_cam_set_pos_rot(p_camera, &eye, &sFaceRotations[face]);
-        graphics_set_camera_viewport(p_camera, x, y, p_grob->mCubeMapSize, p_grob->mCubeMapSize);
+        graphics_set_camera_viewport(p_camera, x, y, size, size);
         scenemgr_draw_cube_face(p_scene, p_camera);
         graphics_end_camera();
         drawn |= bit;
+        if (x < p_pending->mX0) p_pending->mX0 = x;
+        if (y < p_pending->mY0) p_pending->mY0 = y;
+        if (x + size > p_pending->mX1) p_pending->mX1 = x + size;
+        if (y + size > p_pending->mY1) p_pending->mY1 = y + size;
     }
     if (drawn != 0) {
         int32_t x = 0, y = 0;
         cube_tile_position(p_layout, first, &x, &y);
-        graphics_object_refresh_cube_map(p_grob, x, y, drawn);
+        CubePendingRefresh& r = p_pending->mPucks[p_pending->mCount++];
+        r.mpGrob = p_grob;
+        r.mX = x;
+        r.mY = y;
+        r.mFaces = drawn;
     }
     if (p_low != nullptr && !p_grob->mbOverlay) game_object_show(p_low, SCENEMGR_HIDE_CUBE_MAP_PASS);
 }
@@ -162,12 +222,16 @@ void scenemgr_render_cube_maps(SCENE* p_scene_lowres)
         if (cube_puck_takes_part(sCubeMapPucks[i].mpHigh)) p_parts[parts++] = &sCubeMapPucks[i];
     }
     CubeTileLayout layout = {0, 0, 0, 0};
+    CubePending pending;
+    cube_pending_reset(&pending);
     for (int32_t i = 0; i < parts; i++) {
         const int32_t size = p_parts[i]->mpHigh->mpGraphicsObject->mCubeMapSize;
         int32_t tiles_wanted = 0;
         for (int32_t j = i; j < parts && p_parts[j]->mpHigh->mpGraphicsObject->mCubeMapSize == size; j++)
             tiles_wanted += CUBE_NUM_FACES;
-        cube_render_puck(p_scene_lowres, &camera, &layout, p_parts[i]->mpHigh, p_parts[i]->mpLow, tiles_wanted);
+        cube_render_puck(p_scene_lowres, &camera, &layout, &pending, p_parts[i]->mpHigh, p_parts[i]->mpLow,
+                         tiles_wanted);
     }
+    cube_pending_flush(&pending);
     cube_reset_matrices();
 }

@@ -12,7 +12,10 @@
 #include "graphics/render/graphics_object.h"
 #include "graphics/scene/scene.h"
 #include "platform/engine/engine_gl.h"
+#include "platform/engine/ts_shape.h"
 #include "platform/engine/ts_shape_instance.h"
+
+#include <cmath>
 
 #define SCENEMGR_FLOOR_ALPHA 0.8f
 
@@ -159,6 +162,132 @@ static void scene_pass(SCENE* p_scene, GraphicsCamera* p_camera, ScenePassTest p
     }
 }
 
+// The floor's rectangle on the screen, which the mirror passes are held to
+// (the stencil holds the mirrored objects to the floor's pixels anyway; what
+// the additive mirror pass would draw beside the floor the room covers).
+struct SceneScreenRect {
+    int32_t mX0, mY0, mX1, mY1;  // window pixels, the upper bounds excluded
+};
+
+// Grows the rectangle by the window place of the point (shape space of a
+// model drawn with `p_model_view`); false when the point does not lie in
+// front of the camera.
+static bool screen_rect_add(SceneScreenRect* p_rect, const float* p_model_view, const float* p_projection,
+                            const GLint* p_viewport, const float* p_point)
+{
+    float eye[4], clip[4];
+    const float v[4] = {p_point[0], p_point[1], p_point[2], 1.0f};
+    for (int i = 0; i < 4; i++)
+        eye[i] = p_model_view[i] * v[0] + p_model_view[4 + i] * v[1] + p_model_view[8 + i] * v[2] + p_model_view[12 + i];
+    for (int i = 0; i < 4; i++)
+        clip[i] = p_projection[i] * eye[0] + p_projection[4 + i] * eye[1] + p_projection[8 + i] * eye[2] +
+                  p_projection[12 + i] * eye[3];
+    if (!(clip[3] > 1.0e-4f)) return false;
+    const float x = (float)p_viewport[0] + (clip[0] / clip[3] + 1.0f) * 0.5f * (float)p_viewport[2];
+    const float y = (float)p_viewport[1] + (clip[1] / clip[3] + 1.0f) * 0.5f * (float)p_viewport[3];
+    if (!std::isfinite(x) || !std::isfinite(y)) return false;
+    // A pixel of margin round the covered pixels.
+    const float big = 1.0e6f;
+    const int32_t x0 = (int32_t)std::floor(std::fmax(std::fmin(x, big), -big)) - 1;
+    const int32_t y0 = (int32_t)std::floor(std::fmax(std::fmin(y, big), -big)) - 1;
+    if (x0 < p_rect->mX0) p_rect->mX0 = x0;
+    if (y0 < p_rect->mY0) p_rect->mY0 = y0;
+    if (x0 + 3 > p_rect->mX1) p_rect->mX1 = x0 + 3;
+    if (y0 + 3 > p_rect->mY1) p_rect->mY1 = y0 + 3;
+    return true;
+}
+
+// Grows the rectangle by the box round every mesh of the object's first
+// model as it was last drawn; false when the box does not lie wholly in
+// front of the camera.
+static bool screen_rect_add_object(SceneScreenRect* p_rect, GameObject* p_gob, const float* p_view,
+                                   const float* p_projection, const GLint* p_viewport)
+{
+    GraphicsObject* p_grob = p_gob->mpGraphicsObject;
+    if (p_grob == nullptr || p_grob->mpLodList == nullptr) return true;
+    const GraphicsModel* p_model = p_grob->mpLodList;
+    const TSShapeInstance* p_instance = p_model->mpShapeInstance;
+    if (p_instance == nullptr || p_instance->mpShape == nullptr) return true;
+    const TSShape* p_shape = p_instance->mpShape;
+    // The view times the model's matrix.
+    float model_view[16];
+    const float* p_m = p_model->mModelMatrix.mM;
+    for (int c = 0; c < 4; c++)
+        for (int r = 0; r < 4; r++)
+            model_view[c * 4 + r] = p_view[r] * p_m[c * 4] + p_view[4 + r] * p_m[c * 4 + 1] +
+                                    p_view[8 + r] * p_m[c * 4 + 2] + p_view[12 + r] * p_m[c * 4 + 3];
+    for (int o = 0; o < p_shape->mObjectCount; o++) {
+        const TSObject& object = p_shape->mpObjects[o];
+        const Mat4* p_node = (p_instance->mpNodeTransforms != nullptr && object.mNodeIndex >= 0 &&
+                              object.mNodeIndex < p_shape->mNodeCount)
+                                 ? &p_instance->mpNodeTransforms[object.mNodeIndex]
+                                 : nullptr;
+        for (int k = object.mStartMesh; k < object.mStartMesh + object.mMeshCount && k < p_shape->mMeshCount; k++) {
+            const TSMesh& mesh = p_shape->mpMeshes[k];
+            if (mesh.mbSkinned) return false;  // moves with its bones: no fixed box
+            if (mesh.mVertCount <= 0 || mesh.mpVerts == nullptr) continue;
+            float lo[3] = {mesh.mpVerts[0], mesh.mpVerts[1], mesh.mpVerts[2]}, hi[3] = {lo[0], lo[1], lo[2]};
+            for (int v = 1; v < mesh.mVertCount; v++)
+                for (int a = 0; a < 3; a++) {
+                    lo[a] = std::fmin(lo[a], mesh.mpVerts[v * 3 + a]);
+                    hi[a] = std::fmax(hi[a], mesh.mpVerts[v * 3 + a]);
+                }
+            for (int corner = 0; corner < 8; corner++) {
+                float p[3] = {(corner & 1) ? hi[0] : lo[0], (corner & 2) ? hi[1] : lo[1], (corner & 4) ? hi[2] : lo[2]};
+                if (p_node != nullptr) {
+                    const float q[3] = {p[0], p[1], p[2]};
+                    p[0] = q[0] * p_node->mVx.mX + q[1] * p_node->mVy.mX + q[2] * p_node->mVz.mX + p_node->mPos.mX;
+                    p[1] = q[0] * p_node->mVx.mY + q[1] * p_node->mVy.mY + q[2] * p_node->mVz.mY + p_node->mPos.mY;
+                    p[2] = q[0] * p_node->mVx.mZ + q[1] * p_node->mVy.mZ + q[2] * p_node->mVz.mZ + p_node->mPos.mZ;
+                }
+                if (!screen_rect_add(p_rect, model_view, p_projection, p_viewport, p)) return false;
+            }
+        }
+    }
+    return true;
+}
+
+// The rectangle of the window that holds every reflective floor of the
+// scene (drawn at least once this frame, so that its models are placed),
+// within the viewport; the whole viewport when a floor reaches behind the
+// camera. Empty when no floor is seen.
+static SceneScreenRect scenemgr_floor_screen_rect(SCENE* p_scene)
+{
+    GLint viewport[4] = {0, 0, 0, 0};
+    float view[16], projection[16];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glGetFloatv(GL_MODELVIEW_MATRIX, view);
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    const SceneScreenRect whole = {viewport[0], viewport[1], viewport[0] + viewport[2], viewport[1] + viewport[3]};
+    SceneScreenRect rect = {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    for (GameObject* p_gob = p_scene->mpGameObjects; p_gob != nullptr; p_gob = p_gob->mpNext) {
+        if (scenemgr_object_draws_late(p_gob) || !pass_floor(p_gob, scenemgr_object_flags(p_gob))) continue;
+        if (!screen_rect_add_object(&rect, p_gob, view, projection, viewport)) return whole;
+    }
+    if (rect.mX0 < whole.mX0) rect.mX0 = whole.mX0;
+    if (rect.mY0 < whole.mY0) rect.mY0 = whole.mY0;
+    if (rect.mX1 > whole.mX1) rect.mX1 = whole.mX1;
+    if (rect.mY1 > whole.mY1) rect.mY1 = whole.mY1;
+    if (rect.mX1 <= rect.mX0 || rect.mY1 <= rect.mY0) return SceneScreenRect{0, 0, 0, 0};
+    return rect;
+}
+
+static bool screen_rect_is_empty(const SceneScreenRect* p_rect)
+{
+    return p_rect->mX1 <= p_rect->mX0 || p_rect->mY1 <= p_rect->mY0;
+}
+
+static void scissor_begin(const SceneScreenRect* p_rect)
+{
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(p_rect->mX0, p_rect->mY0, p_rect->mX1 - p_rect->mX0, p_rect->mY1 - p_rect->mY0);
+}
+
+static void scissor_end(void)
+{
+    glDisable(GL_SCISSOR_TEST);
+}
+
 static void mirror_begin(void)
 {
     glMatrixMode(GL_MODELVIEW);
@@ -200,13 +329,20 @@ void scenemgr_draw(SCENE* p_scene, GraphicsCamera* p_camera)
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
 
-    // 2: the mirrored objects, only on the floor.
+    // 2: the mirrored objects, only on the floor (and only within its
+    // rectangle, so that the renderer leaves the rest of the window alone).
+    const SceneScreenRect floor_rect = scenemgr_floor_screen_rect(p_scene);
+    const bool b_floor_seen = !screen_rect_is_empty(&floor_rect);
     glDepthMask(GL_TRUE);
     glStencilFunc(GL_EQUAL, 1, 0xff);
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-    mirror_begin();
-    scene_pass(p_scene, p_camera, pass_mirrored, draw_mirrored);
-    mirror_end();
+    if (b_floor_seen) {
+        scissor_begin(&floor_rect);
+        mirror_begin();
+        scene_pass(p_scene, p_camera, pass_mirrored, draw_mirrored);
+        mirror_end();
+        scissor_end();
+    }
     glDisable(GL_STENCIL_TEST);
 
     // 3: the floor over its reflection, translucent.
@@ -216,11 +352,16 @@ void scenemgr_draw(SCENE* p_scene, GraphicsCamera* p_camera)
     scene_pass(p_scene, p_camera, pass_floor, draw_floor_translucent);
 
     // 4: the additive objects mirrored (no stencil in this pass).
+    // What they would add beside the floor, the room covers later.
     mirror_begin();
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     glEnable(GL_DEPTH_TEST);
-    scene_pass(p_scene, p_camera, pass_mirrored_additive, draw_mirrored);
+    if (b_floor_seen) {
+        scissor_begin(&floor_rect);
+        scene_pass(p_scene, p_camera, pass_mirrored_additive, draw_mirrored);
+        scissor_end();
+    }
     mirror_end();
 
     // 5: the floor's depth.

@@ -8,6 +8,8 @@
 // Main thread only.
 #pragma once
 
+#include <cstddef>
+
 #include "foundation/mat4.h"
 #include "foundation/vec4.h"
 #include "platform/engine/texture_manager.h"
@@ -137,6 +139,23 @@ void graphics_object_restore_cube_map(GraphicsObject* p_grob);
 // Copies the masked faces from the frame buffer tiles starting at (x, y) and
 // clears them in both face masks.
 void graphics_object_refresh_cube_map(GraphicsObject* p_grob, int x, int y, int face_mask);
+// A block of window pixels read back once for the tiles of several pucks
+// (BGRA, rows bottom first): its lower-left corner at mX, mY. The buffer
+// grows as needed and is kept for the next read; free with
+// graphics_object_cube_tiles_free.
+struct GraphicsObjectCubeTiles {
+    unsigned char* mpPixels;
+    size_t mBytes;
+    int mX, mY, mWidth, mHeight;
+};
+// Reads the block (one read, which waits for the renderer once); false, with
+// the block empty, when it cannot.
+bool graphics_object_cube_tiles_read(GraphicsObjectCubeTiles* p_tiles, int x, int y, int width, int height);
+void graphics_object_cube_tiles_free(GraphicsObjectCubeTiles* p_tiles);
+// As graphics_object_refresh_cube_map, the tiles taken from the block read
+// before (which must hold them).
+void graphics_object_refresh_cube_map_from_tiles(GraphicsObject* p_grob, const GraphicsObjectCubeTiles* p_tiles, int x,
+                                                 int y, int face_mask);
 // The next tile of the cube-map layout: right by size, or to the start of
 // the next row when a further tile would pass the window's right edge.
 void graphics_object_cube_tile_advance(int* p_x, int* p_y, int size, int window_width);

@@ -134,6 +134,36 @@ static unsigned char* cube_tile_buffer(int size)
     return spCubeTilePixels;
 }
 
+static void cube_pixel_store_defaults(void)
+{
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+}
+
+// Fills the bound cube map's face from a size by size square of BGRA pixels
+// that starts at p_pixels, rows `row_length` pixels apart.
+static void cube_face_from_pixels(int face, const unsigned char* p_pixels, int size, int row_length)
+{
+    const GLenum target = GL_TEXTURE_CUBE_MAP_POSITIVE_X + (GLenum)face;
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, row_length);
+    // A face that holds no size by size picture yet (its picture could not
+    // be loaded) is made, as a copy would make it.
+    GLint width = 0, height = 0;
+    glGetTexLevelParameteriv(target, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(target, 0, GL_TEXTURE_HEIGHT, &height);
+    if (width == size && height == size)
+        glTexSubImage2D(target, 0, 0, 0, size, size, GL_BGRA, GL_UNSIGNED_BYTE, p_pixels);
+    else
+        glTexImage2D(target, 0, GL_RGB8, size, size, 0, GL_BGRA, GL_UNSIGNED_BYTE, p_pixels);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+}
+
 // Fills the bound cube map's face from the frame buffer's tile at x, y.
 static void cube_face_from_tile(int face, int x, int y, int size)
 {
@@ -144,28 +174,50 @@ static void cube_face_from_tile(int face, int x, int y, int size)
         return;
     }
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-    glPixelStorei(GL_PACK_SKIP_ROWS, 0);
-    glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
-    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    cube_pixel_store_defaults();
     glReadPixels(x, y, size, size, GL_BGRA, GL_UNSIGNED_BYTE, p_pixels);
-    // A face that holds no size by size picture yet (its picture could not
-    // be loaded) is made, as a copy would make it.
-    GLint width = 0, height = 0;
-    glGetTexLevelParameteriv(target, 0, GL_TEXTURE_WIDTH, &width);
-    glGetTexLevelParameteriv(target, 0, GL_TEXTURE_HEIGHT, &height);
-    if (width == size && height == size)
-        glTexSubImage2D(target, 0, 0, 0, size, size, GL_BGRA, GL_UNSIGNED_BYTE, p_pixels);
-    else
-        glTexImage2D(target, 0, GL_RGB8, size, size, 0, GL_BGRA, GL_UNSIGNED_BYTE, p_pixels);
+    cube_face_from_pixels(face, p_pixels, size, size);
     glPopClientAttrib();
 }
 
-void graphics_object_refresh_cube_map(GraphicsObject* p_grob, int x, int y, int face_mask)
+bool graphics_object_cube_tiles_read(GraphicsObjectCubeTiles* p_tiles, int x, int y, int width, int height)
+{
+    ASSERT(p_tiles != NULL);
+    if (p_tiles == nullptr) return false;
+    p_tiles->mX = x;
+    p_tiles->mY = y;
+    p_tiles->mWidth = 0;
+    p_tiles->mHeight = 0;
+    if (width <= 0 || height <= 0 || !engine_gl_has_context()) return false;
+    const size_t bytes = (size_t)width * (size_t)height * 4u;
+    if (bytes > p_tiles->mBytes) {
+        unsigned char* p_grown = (unsigned char*)MEM_RESIZE(p_tiles->mpPixels, bytes);
+        if (p_grown == nullptr) return false;
+        p_tiles->mpPixels = p_grown;
+        p_tiles->mBytes = bytes;
+    }
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    cube_pixel_store_defaults();
+    glReadPixels(x, y, width, height, GL_BGRA, GL_UNSIGNED_BYTE, p_tiles->mpPixels);
+    glPopClientAttrib();
+    p_tiles->mWidth = width;
+    p_tiles->mHeight = height;
+    return true;
+}
+
+void graphics_object_cube_tiles_free(GraphicsObjectCubeTiles* p_tiles)
+{
+    if (p_tiles == nullptr) return;
+    MEM_FREE(p_tiles->mpPixels);
+    p_tiles->mpPixels = nullptr;
+    p_tiles->mBytes = 0;
+    p_tiles->mWidth = 0;
+    p_tiles->mHeight = 0;
+}
+
+// The masked faces from their tiles, read back one by one or taken from
+// tiles read back before (p_tiles, null: read each).
+static void cube_refresh(GraphicsObject* p_grob, const GraphicsObjectCubeTiles* p_tiles, int x, int y, int face_mask)
 {
     ASSERT(p_grob != NULL);
     if (p_grob == nullptr) return;
@@ -174,19 +226,48 @@ void graphics_object_refresh_cube_map(GraphicsObject* p_grob, int x, int y, int 
     int height = get_window_height();
     bool b_gl = p_grob->mbHasCubeMap && cube_gl_ready();
     if (b_gl) {
-        glFlush();
+        if (p_tiles == nullptr) glFlush();
         cube_bind(p_grob->mCubeMapGLName);
+    }
+    if (b_gl && p_tiles != nullptr) {
+        glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+        cube_pixel_store_defaults();
     }
     for (int face = 0; face < GRAPHICS_OBJECT_CUBE_FACES; face++) {
         if (face_mask & (1 << face)) {
             ASSERT(x + p_grob->mCubeMapSize <= get_window_width());
             ASSERT(y + p_grob->mCubeMapSize <= get_window_height());
             // A tile outside the window has no pixels to copy.
-            if (b_gl && x >= 0 && y >= 0 && x + size <= width && y + size <= height) cube_face_from_tile(face, x, y, size);
+            const bool b_in_window = x >= 0 && y >= 0 && x + size <= width && y + size <= height;
+            if (b_gl && b_in_window && p_tiles == nullptr) {
+                cube_face_from_tile(face, x, y, size);
+            } else if (b_gl && b_in_window) {
+                const bool b_in_block = x >= p_tiles->mX && y >= p_tiles->mY && x + size <= p_tiles->mX + p_tiles->mWidth &&
+                                        y + size <= p_tiles->mY + p_tiles->mHeight;
+                ASSERT(b_in_block);
+                if (b_in_block) {
+                    const size_t offset = ((size_t)(y - p_tiles->mY) * (size_t)p_tiles->mWidth + (size_t)(x - p_tiles->mX)) * 4u;
+                    cube_face_from_pixels(face, p_tiles->mpPixels + offset, size, p_tiles->mWidth);
+                }
+            }
         }
         graphics_object_cube_tile_advance(&x, &y, size, width);
     }
+    if (b_gl && p_tiles != nullptr) glPopClientAttrib();
     if (b_gl) cube_unbind();
     p_grob->mCubeFacesToRender &= ~face_mask;
     p_grob->mCubeFacesDirty &= ~face_mask;
+}
+
+void graphics_object_refresh_cube_map(GraphicsObject* p_grob, int x, int y, int face_mask)
+{
+    cube_refresh(p_grob, nullptr, x, y, face_mask);
+}
+
+void graphics_object_refresh_cube_map_from_tiles(GraphicsObject* p_grob, const GraphicsObjectCubeTiles* p_tiles, int x,
+                                                 int y, int face_mask)
+{
+    ASSERT(p_tiles != NULL);
+    if (p_tiles == nullptr) return;
+    cube_refresh(p_grob, p_tiles, x, y, face_mask);
 }

@@ -510,3 +510,177 @@ TEST(VenueKit, GivesTheSameBytesOnEveryRun)
     }
     EXPECT_GT(files, 400);
 }
+
+// ---------------------------------------------------------------------------
+// The overhead view of the last shot
+
+namespace {
+
+// The after-round camera of "camera_play.og" (a FIXED puck camera): the eye
+// and what it looks along.
+const float kOverheadEye[3] = { 0.f, 5.f, 0.f };
+
+// Where a segment from p to q meets the triangle (a, b, c): the fraction of
+// the way, or a negative number when it misses. `b_one_sided` lets only a
+// face turned towards p stop it (back faces are culled).
+float segment_hits_triangle(const float* p, const float* q, const float* a, const float* b, const float* c,
+                            bool b_one_sided)
+{
+    float d[3], e1[3], e2[3];
+    for (int k = 0; k < 3; k++) {
+        d[k] = q[k] - p[k];
+        e1[k] = b[k] - a[k];
+        e2[k] = c[k] - a[k];
+    }
+    const float h[3] = { d[1] * e2[2] - d[2] * e2[1], d[2] * e2[0] - d[0] * e2[2], d[0] * e2[1] - d[1] * e2[0] };
+    const float det = e1[0] * h[0] + e1[1] * h[1] + e1[2] * h[2];
+    if (fabsf(det) < 1e-12f) return -1.f;
+    // A triangle whose winding the ray sees clockwise faces away from p.
+    if (b_one_sided && det < 0.f) return -1.f;
+    const float inv = 1.f / det;
+    const float s[3] = { p[0] - a[0], p[1] - a[1], p[2] - a[2] };
+    const float u = inv * (s[0] * h[0] + s[1] * h[1] + s[2] * h[2]);
+    if (u < 0.f || u > 1.f) return -1.f;
+    const float qv[3] = { s[1] * e1[2] - s[2] * e1[1], s[2] * e1[0] - s[0] * e1[2], s[0] * e1[1] - s[1] * e1[0] };
+    const float v = inv * (d[0] * qv[0] + d[1] * qv[1] + d[2] * qv[2]);
+    if (v < 0.f || u + v > 1.f) return -1.f;
+    const float t = inv * (e2[0] * qv[0] + e2[1] * qv[1] + e2[2] * qv[2]);
+    return t > 0.f && t < 1.f ? t : -1.f;
+}
+
+// A venue object as the test sees it: its shape's triangles moved to its
+// place, or, for an object that turns (towards the camera, or by a yaw),
+// the upright cylinder that holds it in every turn.
+struct SceneSolid {
+    std::string mName;
+    std::vector<float> mTriangles;  // nine floats a triangle, in the room
+    bool mbOneSided = false;
+    bool mbCylinder = false;
+    float mCentre[3] = {};
+    float mRadius = 0.f, mBottom = 0.f, mTop = 0.f;
+};
+
+bool segment_hits_cylinder(const float* p, const float* q, const SceneSolid& s)
+{
+    for (int i = 0; i <= 400; i++) {
+        const float t = (float)i / 400.f;
+        const float x = p[0] + (q[0] - p[0]) * t, y = p[1] + (q[1] - p[1]) * t, z = p[2] + (q[2] - p[2]) * t;
+        if (y < s.mBottom || y > s.mTop) continue;
+        const float dx = x - s.mCentre[0], dz = z - s.mCentre[2];
+        if (dx * dx + dz * dz <= s.mRadius * s.mRadius) return true;
+    }
+    return false;
+}
+
+bool segment_hits(const float* p, const float* q, const SceneSolid& s)
+{
+    if (s.mbCylinder) return segment_hits_cylinder(p, q, s);
+    for (size_t i = 0; i + 9 <= s.mTriangles.size(); i += 9)
+        if (segment_hits_triangle(p, q, &s.mTriangles[i], &s.mTriangles[i + 3], &s.mTriangles[i + 6], s.mbOneSided) >= 0.f)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+// No object of any venue stands between the overhead camera of the last
+// shot's view and the scoring area of the table (every spot of the table
+// where the rule set's point map gives points, a puck's height above the
+// surface). The room, seen from above its ceiling, hides nothing: only the
+// faces it shows inside stop a ray. The table's own parts and what is drawn
+// only in the reflection are not in the way.
+TEST(VenueOverheadView, NothingStandsBetweenTheCameraAndTheScoringArea)
+{
+    VenueDataDir dir;
+    ASSERT_TRUE(dir.ok());
+    for (int v = 0; v < 6; v++) {
+        for (int rules = 0; rules < RULES_MAX; rules++) {
+            const std::string file = std::string("data/scenes/") + gVenueNames[v] + "_" + gVenueRules[rules] + ".og";
+            SceneFileScope scope(file);
+            ASSERT_NE(scope.mpScene, nullptr) << file;
+            std::vector<ParserVar*> objects;
+            venue_find_records(scope.mpScene, "GAME_OBJECT", &objects);
+            std::vector<SceneSolid> solids;
+            for (ParserVar* p_object : objects) {
+                SceneSolid solid;
+                solid.mName = venue_member_string(p_object, "Name");
+                if (solid.mName.rfind("table", 0) == 0 && solid.mName.find("stool") == std::string::npos &&
+                    solid.mName.rfind("table_", 0) == 0)
+                    continue;  // the table itself
+                std::vector<ParserVar*> graphics, models;
+                venue_find_records(p_object, "GRAPHICS_OBJECT_INIT", &graphics);
+                venue_find_records(p_object, "GRAPHICS_MODEL_INIT", &models);
+                if (graphics.empty() || models.empty()) continue;
+                bool b_mirror_only = false, b_draw_first = false;
+                for (const std::string& flag : venue_member_strings(graphics[0], "RenderFlag")) {
+                    b_mirror_only = b_mirror_only || flag == "REFLECTS_ONLY" || flag == "REFLECTIVE_FLOOR";
+                    b_draw_first = b_draw_first || flag == "DRAW_FIRST";
+                }
+                if (b_mirror_only) continue;
+                TSShape* p_shape =
+                    venue_read_shape(venue_member_string(models[0], "Path") + venue_member_string(models[0], "Filename"));
+                ASSERT_NE(p_shape, nullptr) << file << " " << solid.mName;
+                Vec4 pos = { 0.f, 0.f, 0.f, 1.f }, rot = { 0.f, 0.f, 0.f, 0.f };
+                parser_var_get_vector(&pos, p_object, "Pos");
+                parser_var_get_vector(&rot, p_object, "Rot");
+                const bool b_turns = venue_member_string(models[0], "OrientType") != "" || rot.mX != 0.f ||
+                                     rot.mY != 0.f || rot.mZ != 0.f;
+                solid.mbOneSided = b_draw_first;
+                solid.mbCylinder = b_turns;
+                solid.mCentre[0] = pos.mX;
+                solid.mCentre[1] = pos.mY;
+                solid.mCentre[2] = pos.mZ;
+                solid.mBottom = 1e9f;
+                solid.mTop = -1e9f;
+                for (int m = 0; m < p_shape->mMeshCount; m++) {
+                    const TSMesh& mesh = p_shape->mpMeshes[m];
+                    for (int k = 0; k < mesh.mVertCount; k++) {
+                        const float* p_v = &mesh.mpVerts[k * 3];
+                        // Every turn: the farthest any vertex lies from the pivot.
+                        const float r = sqrtf(p_v[0] * p_v[0] + p_v[1] * p_v[1] + p_v[2] * p_v[2]);
+                        solid.mRadius = std::max(solid.mRadius, b_turns && rot.mX == 0.f && rot.mZ == 0.f &&
+                                                                        venue_member_string(models[0], "OrientType") == ""
+                                                                    ? sqrtf(p_v[0] * p_v[0] + p_v[2] * p_v[2])
+                                                                    : r);
+                        solid.mBottom = std::min(solid.mBottom, pos.mY + (b_turns ? -r : p_v[1]));
+                        solid.mTop = std::max(solid.mTop, pos.mY + (b_turns ? r : p_v[1]));
+                    }
+                    for (int g = 0; g < mesh.mGroupCount && !b_turns; g++) {
+                        const TSMeshGroup& group = mesh.mpGroups[g];
+                        for (int t = 0; t + 2 < group.mCount; t += 3)
+                            for (int corner = 0; corner < 3; corner++) {
+                                const float* p_v = &mesh.mpVerts[mesh.mpIndices[group.mStart + t + corner] * 3];
+                                solid.mTriangles.push_back(p_v[0] + pos.mX);
+                                solid.mTriangles.push_back(p_v[1] + pos.mY);
+                                solid.mTriangles.push_back(p_v[2] + pos.mZ);
+                            }
+                    }
+                }
+                ts_shape_free(p_shape);
+                solids.push_back(solid);
+            }
+            // The scoring area from the point map.
+            int mw = 0, mh = 0;
+            std::vector<unsigned char> map;
+            ASSERT_TRUE(venue_read_png(sim_puck_points_map_path(rules), &mw, &mh, &map));
+            int spots = 0;
+            std::map<std::string, int> blocked;
+            for (float z = SIM_TABLE_DEFAULT_MIN_Z + 0.02f; z < SIM_TABLE_DEFAULT_MAX_Z; z += 0.04f) {
+                for (float x = SIM_TABLE_DEFAULT_MIN_X + 0.02f; x < SIM_TABLE_DEFAULT_MAX_X; x += 0.04f) {
+                    int col = (int)((x - SIM_TABLE_DEFAULT_MIN_X) / (SIM_TABLE_DEFAULT_MAX_X - SIM_TABLE_DEFAULT_MIN_X) * (float)mw);
+                    int row = (int)((z - SIM_TABLE_DEFAULT_MIN_Z) / (SIM_TABLE_DEFAULT_MAX_Z - SIM_TABLE_DEFAULT_MIN_Z) * (float)mh);
+                    const unsigned char* p = &map[((size_t)row * (size_t)mw + (size_t)col) * 4];
+                    if (sim_points_map_points(((uint32_t)p[0] << 16) | ((uint32_t)p[1] << 8) | p[2]) == 0) continue;
+                    spots++;
+                    const float spot[3] = { x, 0.03f, z };
+                    for (const SceneSolid& solid : solids)
+                        if (segment_hits(kOverheadEye, spot, solid)) blocked[solid.mName]++;
+                }
+            }
+            EXPECT_GT(spots, 50) << file << ": the point map gives points somewhere";
+            for (const auto& entry : blocked)
+                ADD_FAILURE() << file << ": " << entry.first << " stands between the overhead camera and "
+                              << entry.second << " of " << spots << " scoring spots";
+        }
+    }
+}

@@ -685,6 +685,25 @@ TEST_F(MemHeapTest, AccessWhileAnotherThreadIsInsideWarnsThenWaits)
     other.join();
     EXPECT_NE(result.load(), nullptr);
     EXPECT_FALSE(busy_texts_contain("isn't locked"));
+    EXPECT_EQ(mem_heap_get_contended_locks(mpHeap), 1u);
+
+    // Waiting again is counted, not reported again: a busy manager never
+    // formats a text on the allocation path nor fills the log.
+    pthread_mutex_lock(&mpHeap->mMutex);
+    mpHeap->mbBusy = true;
+    std::thread second([&] { result = alloc(48); });
+    while (mem_heap_get_contended_locks(mpHeap) < 2u) std::this_thread::yield();
+    mpHeap->mbBusy = false;
+    pthread_mutex_unlock(&mpHeap->mMutex);
+    second.join();
+    EXPECT_NE(result.load(), nullptr);
+    int warnings = 0;
+    {
+        std::lock_guard<std::mutex> lock(sBusyTextsMutex);
+        for (const std::string& t : sBusyTexts)
+            if (t.find("mem: attempting to access locked memory manager") != std::string::npos) warnings++;
+    }
+    EXPECT_EQ(warnings, 1);
     lib_debug_set_callback(previous);
     sBusyTexts.clear();
 }

@@ -85,6 +85,23 @@ TEST_F(ModeTest, ModeChangeOrderBehindABlackFade)
     EXPECT_FLOAT_EQ(fade_get_alpha(), 0.0f);
 }
 
+// Start-up: no mode is on the screen yet, so the first mode starts in the
+// first update (no fade-out of nothing) and then fades in from black.
+TEST_F(ModeTest, FirstModeStartsAtOnceAndFadesIn)
+{
+    mode_change(&sModeB);
+    mode_update(0.016f);
+    EXPECT_EQ(mode_get_current(), &sModeB);
+    EXPECT_EQ(sCalls, (std::vector<std::string>{"b_init", "b0_init"}));
+    EXPECT_TRUE(mode_is_changing());
+    EXPECT_EQ(fade_get_phase(), 2);
+    EXPECT_GT(fade_get_alpha(), 0.9f);  // the first frame is almost black
+    int frames = 1 + run_frames_until_settled();
+    EXPECT_GE(frames, 19);
+    EXPECT_LE(frames, 21);
+    EXPECT_FLOAT_EQ(fade_get_alpha(), 0.0f);
+}
+
 TEST_F(ModeTest, TwoChangesInOneFrameRunOneAfterTheOther)
 {
     mode_change(&sModeA);

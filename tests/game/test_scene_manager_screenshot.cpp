@@ -304,4 +304,56 @@ TEST_F(VenueScreenshotTest, TheCubeMapPassDrawsAPucksDirtyFacesFromTheLowResolut
     EXPECT_EQ(p_grob->mCubeFacesDirty, 0x3f & ~0x25);
 }
 
+// A practice frame in every venue, from the play camera and from the
+// overhead camera of the last shot's view, with eight chrome pucks on the
+// table whose cube maps are all due: the pictures are kept in the build
+// folder ("test_output/frame_<venue>_play.png", "..._overhead.png") for a
+// person to look at and to compare between builds pixel by pixel. Drawn
+// twice: the second frame (faces refreshed from the first) is the same.
+TEST_F(VenueScreenshotTest, APracticeFrameInEveryVenueFromBothCameras)
+{
+    const char* const venues[SCENEMGR_NUM_VENUES] = {"redlounge", "bigtex",  "omalleys",
+                                                     "thedugout", "theloft", "whiskeythieves"};
+    for (int v = 0; v < SCENEMGR_NUM_VENUES; v++) {
+        SCOPED_TRACE(venues[v]);
+        load_venue(venues[v], v % SCENEMGR_NUM_RULE_SETS);
+        ASSERT_NE(gpScene, nullptr);
+        for (int i = 0; i < 10; i++) scenemgr_update(1.0f / 60.0f);
+        const float spots[8][2] = {{0.0f, 2.9f},  {0.1f, 2.5f},  {-0.15f, 2.0f}, {0.2f, 1.2f},
+                                   {-0.2f, 0.3f}, {0.05f, -0.9f}, {0.2f, -2.0f}, {-0.1f, -3.0f}};
+        GameObject* p_pucks[8] = {};
+        for (int i = 0; i < 8; i++) {
+            p_pucks[i] = add_puck(spots[i][1]);
+            if (p_pucks[i] == nullptr) GTEST_SKIP() << "the data kit has not written the puck";
+            Vec4 pos = {spots[i][0], 0.0f, spots[i][1], 1.0f};
+            game_object_place(p_pucks[i], &pos, nullptr, nullptr);
+            const char* const faces[GRAPHICS_OBJECT_CUBE_FACES] = {"chrome_64.png", "chrome_64.png",
+                                                                   "chrome_64.png", "chrome_64.png",
+                                                                   "chrome_64.png", "chrome_64.png"};
+            graphics_object_load_cube_map(p_pucks[i]->mpGraphicsObject, 64, 0.75f, "data/models/pucks/", faces,
+                                          "silver.png");
+            scenemgr_set_cube_map_puck(i, p_pucks[i], nullptr);
+        }
+        for (int view = 0; view < 2; view++) {
+            if (view == 1) {
+                // The overhead camera of the last shot's view: eye (0, 5, 0)
+                // looking along (0, -5, 1.75).
+                const Vec4 eye = {0.0f, 5.0f, 0.0f, 1.0f}, target = {0.0f, 0.0f, 1.75f, 1.0f};
+                graphics_cam_look_at(&g_game_camera, &eye, &target, nullptr);
+            }
+            Picture frames[2];
+            for (int f = 0; f < 2; f++) {
+                for (GameObject* p_puck : p_pucks) p_puck->mpGraphicsObject->mCubeFacesToRender = 0x3f;
+                render_frame(false);
+                frames[f] = read_back();
+                gl_swap_buffers();
+            }
+            EXPECT_TRUE(frames[0].mRgb == frames[1].mRgb) << "the same frame drawn twice differs";
+            save(frames[1], std::string("frame_") + venues[v] + (view == 0 ? "_play.png" : "_overhead.png"));
+        }
+        for (int i = 0; i < 8; i++) scenemgr_set_cube_map_puck(i, nullptr, nullptr);
+        scenemgr_unload_scene();
+    }
+}
+
 }  // namespace

@@ -116,3 +116,50 @@ TEST_F(CubeMapRefreshTest, EachFaceHoldsItsTilesPixelsAsACopyWould)
     graphics_object_delete(p_grob);
     graphics_object_initializer_delete(p_init);
 }
+
+// Several pucks' tiles read back in one block: each face gets the same
+// texels as the tile-by-tile refresh gives, wherever its tiles lie in the
+// block; the block must hold the tiles.
+TEST_F(CubeMapRefreshTest, FacesFromOneBlockReadBackMatchTheTileByTileRefresh)
+{
+    ASSERT_TRUE(png_fixture_write(png_fixture_rgb(kSize, kSize, std::vector<uint32_t>(kSize * kSize, 0x2080f0u)),
+                                  "data/t/chrome_8.png"));
+    read("GRAPHICS_OBJECT_INIT G { GRAPHICS_MODEL_INIT { STRING Path = \"data/t/\"; STRING Filename = \"box.dts\"; } }\n");
+    GRAPHICS_OBJECT_INIT* p_init = graphics_object_initializer_new();
+    graphics_object_initializer_init(p_init, var("G"));
+    const char* faces[6] = { "chrome_8.png", "chrome_8.png", "chrome_8.png", "chrome_8.png", "chrome_8.png", "chrome_8.png" };
+    GraphicsObject* p_single = graphics_object_new();
+    GraphicsObject* p_block = graphics_object_new();
+    for (GraphicsObject* p : { p_single, p_block }) {
+        graphics_object_init(p, p_init);
+        graphics_object_load_cube_map(p, kSize, 0.75f, "data/t/", faces, "box.png");
+        ASSERT_TRUE(p->mbHasCubeMap);
+    }
+    glViewport(0, 0, 640, 480);
+    const GLenum off[] = { GL_TEXTURE_2D, GL_BLEND, GL_DEPTH_TEST, GL_ALPHA_TEST, GL_STENCIL_TEST, GL_LIGHTING };
+    for (GLenum cap : off) glDisable(cap);
+    // Two rows of tiles with a pattern, the puck's tiles from x 16, y 8.
+    std::vector<unsigned char> pattern((size_t)640 * 2 * kSize * 4);
+    for (size_t i = 0; i < pattern.size(); i++) pattern[i] = (unsigned char)(i * 29u + (i >> 7) * 13u + 1u);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glWindowPos2i(0, 0);
+    glDrawPixels(640, 2 * kSize, GL_RGBA, GL_UNSIGNED_BYTE, pattern.data());
+    glReadBuffer(GL_BACK);
+
+    graphics_object_refresh_cube_map(p_single, 16, kSize, 0x2d);
+    GraphicsObjectCubeTiles tiles = { nullptr, 0, 0, 0, 0, 0 };
+    ASSERT_TRUE(graphics_object_cube_tiles_read(&tiles, 8, 0, 640 - 8, 2 * kSize));
+    graphics_object_refresh_cube_map_from_tiles(p_block, &tiles, 16, kSize, 0x2d);
+    for (int face = 0; face < 6; face++) {
+        SCOPED_TRACE(face);
+        EXPECT_EQ(face_texels(p_block->mCubeMapGLName, face), face_texels(p_single->mCubeMapGLName, face));
+    }
+    EXPECT_EQ(p_block->mCubeFacesDirty, p_single->mCubeFacesDirty);
+    EXPECT_EQ(face_texels(p_block->mCubeMapGLName, 0), copied_texels(16, kSize));
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+    graphics_object_cube_tiles_free(&tiles);
+    EXPECT_EQ(tiles.mpPixels, nullptr);
+    graphics_object_delete(p_single);
+    graphics_object_delete(p_block);
+    graphics_object_initializer_delete(p_init);
+}

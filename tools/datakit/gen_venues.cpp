@@ -402,19 +402,21 @@ static ParserVar* venue_scene(const VenueTheme* p_theme, int rules)
         }
     }
     // Lamps over the table, each with its glow and its pool of light.
-    float lamp_z[4];
-    int lamps = venue_lamp_spots(lamp_z, 4);
+    float lamp_xz[4][2];
+    int lamps = venue_lamp_spots(lamp_xz, 4);
     for (int i = 0; i < lamps; i++) {
         char lamp[32], glow[32], pool[32];
         snprintf(lamp, sizeof lamp, "lamp%d", i + 1);
         snprintf(glow, sizeof glow, "lamp_glow%d", i + 1);
         snprintf(pool, sizeof pool, "light_pool%d", i + 1);
-        venue_object(p_scene, lamp, dir, "lamp.dts", sMirrored, 0.f, VENUE_LAMP_Y, lamp_z[i], 0.f);
-        ParserVar* p_glow = venue_object(p_scene, glow, dir, "lamp_glow.dts", sGlow, 0.f, VENUE_LAMP_Y - 0.05f, lamp_z[i], 0.f);
+        const float x = lamp_xz[i][0], z = lamp_xz[i][1];
+        venue_object(p_scene, lamp, dir, "lamp.dts", sMirrored, x, VENUE_LAMP_Y, z, 0.f);
+        ParserVar* p_glow = venue_object(p_scene, glow, dir, "lamp_glow.dts", sGlow, x, VENUE_LAMP_Y - 0.05f, z, 0.f);
         // The glows share one shape, so its first object gives the shape's
         // orientation for all of them.
         if (i == 0) kit_scene_graphics_orient(kit_scene_kind(p_glow)->mpList, "LOOK_AT_CAMERA");
-        venue_object(p_scene, pool, dir, "light_pool.dts", sPool, 0.f, 0.004f, lamp_z[i], 0.f);
+        // The pool of light lies on the table, under the lamp's cone.
+        venue_object(p_scene, pool, dir, "light_pool.dts", sPool, 0.f, 0.004f, z, 0.f);
     }
     float sign_y = p_theme->mLayout == LAYOUT_BAR_FAR ? F + 1.55f : F + 1.75f;
     venue_object(p_scene, "sign", dir, "sign.dts", sSign, 0.f, sign_y, VENUE_FAR_Z - 0.01f, 0.f);

@@ -117,6 +117,10 @@ unsigned venue_flags_glass(void);     // translucent, lit by itself
 
 // Where the stools of the bar stand (x, z, yaw); their count.
 int venue_stool_spots(const VenueTheme* p_theme, float (*p_spots)[3], int max_spots);
-// The pendant lamps over the table (z of each).
-int venue_lamp_spots(float* p_z, int max_lamps);
+// The pendant lamps along the table (x and z of each). They hang beside its
+// middle line, by turns left and right, so that none stands between the
+// overhead camera of the last shot's view and the table: from (0, 5, 0) the
+// table's edges (0.254 from the middle) are seen 0.18 from the middle at the
+// height of the lamps, and a lamp with its glow reaches 0.31 round its cord.
+int venue_lamp_spots(float (*p_xz)[2], int max_lamps);
 #define VENUE_LAMP_Y 1.55f

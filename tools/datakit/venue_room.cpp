@@ -494,12 +494,16 @@ int venue_stool_spots(const VenueTheme* p_theme, float (*p_spots)[3], int max_sp
     return n;
 }
 
-int venue_lamp_spots(float* p_z, int max_lamps)
+int venue_lamp_spots(float (*p_xz)[2], int max_lamps)
 {
     static const float sLampZ[] = { -2.5f, -0.8f, 0.9f, 2.6f };
+    static const float sLampX = 0.6f;
     int n = 0;
     for (float z : sLampZ) {
-        if (n < max_lamps) p_z[n++] = z;
+        if (n >= max_lamps) break;
+        p_xz[n][0] = n % 2 == 0 ? sLampX : -sLampX;
+        p_xz[n][1] = z;
+        n++;
     }
     return n;
 }
@@ -544,11 +548,11 @@ bool venue_write_lowres_room(DatakitContext* p_ctx)
                   { -2.8f, F + 2.0f, VENUE_FAR_Z - 0.02f }, { 2.8f, F + 2.0f, VENUE_FAR_Z - 0.02f });
     // The lamps over the table, bright discs facing down.
     kit_mesh_material(&mesh, "lowres_light.png", venue_flags_emissive());
-    float lamp_z[4];
-    int lamps = venue_lamp_spots(lamp_z, 4);
+    float lamp_xz[4][2];
+    int lamps = venue_lamp_spots(lamp_xz, 4);
     for (int i = 0; i < lamps; i++) {
         kit_mesh_push(&mesh);
-        kit_mesh_translate(&mesh, 0.f, VENUE_LAMP_Y, lamp_z[i]);
+        kit_mesh_translate(&mesh, lamp_xz[i][0], VENUE_LAMP_Y, lamp_xz[i][1]);
         kit_mesh_disc(&mesh, 0.28f, 0.f, 8, true);
         kit_mesh_pop(&mesh);
     }
