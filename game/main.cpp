@@ -219,6 +219,7 @@ static float main_setting_trackball_scale(int axis)
 void main_startup(void)
 {
     sMainThread = pthread_self();
+    if (!main_game_directory_ok()) main_exit(1);
 
     // 1-4: state tree, old logs, coin card, memory lock, SIGPIPE, logf rotation.
     main_make_state_tree();
