@@ -148,6 +148,10 @@ static void main_shutdown_sequence(void)
     client_manager_free(spClientManager);
     spClientManager = nullptr;
     trackball_stop();
+    // Every shape instance (scene objects, pucks) goes before the engine
+    // frees the shapes.
+    mode_shutdown();
+    scenemgr_unload_scene();
     ui_shutdown();
     // The engine lets go of its textures while the GL context still exists.
     graphics_test_shape_unload();
