@@ -74,6 +74,7 @@ void sound_preload_all(void)
         if (p_effect->mpSamples == nullptr) {
             p_effect->mInfo = WavInfo{};
             sound_trace("Could not open %s", path);
+            sound_report_unplayable(path, "missing, or not a WAV file the mixer plays");
             continue;
         }
         sound_lock_in_memory(p_effect->mpSamples, 2 * (size_t)p_effect->mInfo.mSampleCount);
@@ -104,6 +105,7 @@ SoundHandle sound_play_file(const char* p_path, float volume)
     uint32_t size = 0;
     if (p_path == nullptr || !file_get_size(&size, p_path)) {
         sound_trace("Invalid Sound File %s", p_path != nullptr ? p_path : "(null)");
+        sound_report_unplayable(p_path, "missing");
         return SOUND_FILE_FAILED;
     }
     std::lock_guard<std::mutex> lock(sFileSoundMutex);
@@ -117,6 +119,7 @@ SoundHandle sound_play_file(const char* p_path, float volume)
     WavInfo info = {};
     if (spFileBuffer == nullptr || wav_load(p_path, &info, spFileBuffer, SOUND_FILE_BUFFER_BYTES) == nullptr) {
         sound_trace("Invalid Sound File %s", p_path);
+        if (spFileBuffer != nullptr) sound_report_unplayable(p_path, "not a WAV file the mixer plays, or too long");
         return SOUND_FILE_FAILED;
     }
     SoundHandle handle = sound_voice_start(SOUND_FILE_INDEX, 0, volume, spFileBuffer, info.mSampleCount);

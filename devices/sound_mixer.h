@@ -69,3 +69,11 @@ uint32_t sound_effect_sample_count(int sound_index);
 
 // Formats a text for the sound trace hook.
 void sound_trace(const char* p_format, ...) __attribute__((format(printf, 1, 2)));
+// A sound or music file that cannot be played reaches the error log once per
+// file name for the life of the process ("sound: %s cannot be played (%s)"),
+// so a retry every frame does not fill the day's log; SOUND_UNPLAYABLE_NAMES
+// names are remembered, then one last line says that more are not logged.
+enum { SOUND_UNPLAYABLE_NAMES = 64 };
+void sound_report_unplayable(const char* p_path, const char* p_reason);
+// Forgets the names reported (tests).
+void sound_unplayable_reset(void);

@@ -123,6 +123,7 @@ void music_play(const char* p_path, float volume, uint8_t loop)
     }
     if (!b_ok || spMusicBuffers == nullptr) {
         sound_trace("Could not open wav file %s", p_name);
+        if (spMusicBuffers != nullptr) sound_report_unplayable(p_name, "missing, or not a 16-bit mono WAV file");
         pthread_mutex_unlock(&sMusicReaderMutex);
         return;
     }

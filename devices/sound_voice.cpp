@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
+#include <mutex>
 
 #include "devices/sound_mixer.h"
 #include "devices/sound_music.h"
@@ -38,6 +39,43 @@ void sound_trace(const char* p_format, ...)
     va_end(args);
     debug_printf("%s", text);
     spSoundTraceHook.load()(text);
+}
+
+static std::mutex sUnplayableMutex;
+static uint32_t sUnplayableHashes[SOUND_UNPLAYABLE_NAMES];
+static int sUnplayableCount = 0;
+
+static uint32_t sound_name_hash(const char* p_text)
+{
+    uint32_t hash = 2166136261u;
+    for (const unsigned char* p = (const unsigned char*)p_text; *p != 0; p++) hash = (hash ^ *p) * 16777619u;
+    return hash;
+}
+
+void sound_report_unplayable(const char* p_path, const char* p_reason)
+{
+    const char* p_name = p_path != nullptr ? p_path : "(null)";
+    const uint32_t hash = sound_name_hash(p_name);
+    {
+        std::lock_guard<std::mutex> lock(sUnplayableMutex);
+        const int known = sUnplayableCount < SOUND_UNPLAYABLE_NAMES ? sUnplayableCount : SOUND_UNPLAYABLE_NAMES;
+        for (int ii = 0; ii < known; ii++)
+            if (sUnplayableHashes[ii] == hash) return;
+        if (sUnplayableCount > SOUND_UNPLAYABLE_NAMES) return;
+        if (sUnplayableCount == SOUND_UNPLAYABLE_NAMES) {
+            sUnplayableCount++;
+            debug_logf("sound: more sound files cannot be played; they are not logged\n");
+            return;
+        }
+        sUnplayableHashes[sUnplayableCount++] = hash;
+    }
+    debug_logf("sound: %s cannot be played (%s)\n", p_name, p_reason != nullptr ? p_reason : "unreadable");
+}
+
+void sound_unplayable_reset(void)
+{
+    std::lock_guard<std::mutex> lock(sUnplayableMutex);
+    sUnplayableCount = 0;
 }
 
 // ---------------------------------------------------------------------------

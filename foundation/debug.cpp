@@ -36,6 +36,17 @@ void lib_debug_startup(const char* log_file_name, DebugCallback callback)
 void lib_debug_shutdown(void) { sbLibDebugStarted = false; }
 bool lib_debug_is_started(void) { return sbLibDebugStarted; }
 void lib_debug_set_callback(DebugCallback callback) { spDebugCallback = callback; }
+
+int debug_stderr_log(const char* format, ...)
+{
+    char text[DEBUG_PRINT_BUFFER_SIZE];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    size_t length = strlen(text);
+    return fprintf(stderr, "%s%s", text, length > 0 && text[length - 1] == '\n' ? "" : "\n");
+}
 DebugCallback lib_debug_get_callback(void) { return spDebugCallback; }
 
 int debug_printf(const char* format, ...)

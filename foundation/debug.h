@@ -20,6 +20,9 @@ bool lib_debug_is_started(void);
 void lib_debug_set_callback(DebugCallback callback);
 DebugCallback lib_debug_get_callback(void);
 
+// A log callback for tools: each report is written to stderr as one line
+// (a line feed added where the text has none).
+int  debug_stderr_log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 int  debug_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 int  debug_printf_string(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void debug_warning(const char* file, int line, const char* message);

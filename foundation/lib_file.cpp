@@ -209,6 +209,33 @@ bool file_write_replace(const void* p_src, const char* p_name, uint32_t num_byte
     return file_replace_commit(p_file, p_name);
 }
 
+bool file_keep_damaged(const char* p_name, char* p_kept, size_t kept_size)
+{
+    ASSERT(p_name != NULL);
+    if (p_kept != NULL && kept_size > 0) p_kept[0] = '\0';
+    if (p_name == NULL) return false;
+    struct stat st;
+    if (stat(p_name, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    char kept[FILE_REPLACE_NAME_SIZE + 16];
+    for (int copy = 1; copy <= FILE_DAMAGED_COPIES_MAX; copy++) {
+        int n = copy == 1 ? snprintf(kept, sizeof kept, "%s.damaged", p_name)
+                          : snprintf(kept, sizeof kept, "%s.damaged.%d", p_name, copy);
+        if (n <= 0 || n >= (int)sizeof kept) {
+            debug_logf("file_keep_damaged: name too long: %s\n", p_name);
+            return false;
+        }
+        if (stat(kept, &st) != 0) break;  // free; the ninth is replaced when all are taken
+    }
+    if (rename(p_name, kept) != 0) {
+        debug_logf("file_keep_damaged: %s could not be moved aside: %s\n", p_name, strerror(errno));
+        return false;
+    }
+    file_sync_parent_dir(p_name);
+    debug_logf("file_keep_damaged: %s could not be read; kept as %s\n", p_name, kept);
+    if (p_kept != NULL && kept_size > 0) string_copy_bounded(p_kept, kept, kept_size);
+    return true;
+}
+
 static uint32_t file_rotl(uint32_t v, unsigned bits) { return (v << bits) | (v >> (32u - bits)); }
 
 uint32_t file_checksum_bytes(uint32_t previous, const void* p_bytes, uint32_t count)

@@ -5,6 +5,7 @@
 // Failures never throw: they return false / 0 and report as stated.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -52,6 +53,17 @@ bool file_write_replace(const void* p_src, const char* p_name, uint32_t num_byte
 FILE* file_replace_open(const char* p_name, const char* p_mode);
 bool  file_replace_commit(FILE* p_file, const char* p_name);
 void  file_replace_abort(FILE* p_file, const char* p_name);
+
+// A record file that exists but cannot be read back is moved aside before a
+// new one is written over its name, so its bytes stay for an operator or the
+// maker: renamed to "NAME.damaged" (the first free of "NAME.damaged",
+// "NAME.damaged.2" ... "NAME.damaged.9"; with all nine taken the ninth is
+// replaced), logged as "file_keep_damaged: %s could not be read; kept as
+// %s\n". False, with the reason logged, when nothing was moved (no regular
+// file of that name, or the rename failed). p_kept (may be null) receives
+// the new name.
+enum { FILE_DAMAGED_COPIES_MAX = 9 };
+bool file_keep_damaged(const char* p_name, char* p_kept, size_t kept_size);
 
 // Byte checksum chained to a previous value: h = seed; for each byte
 // h = rotl(h, 7) ^ (byte sign-extended to 32 bits); result h ^ rotl(prev, 9).

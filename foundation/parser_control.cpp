@@ -95,7 +95,7 @@ static int32_t parse_operand(ParserToken* p_tokens, int32_t num_tokens, int32_t 
     *pb_temp = false;
     i = skip_operand_blank(p_tokens, num_tokens, i);
     if (i >= num_tokens) {
-        PARSER_ERROR("unexpected end of file");
+        parser_end_of_file_error(nullptr);
         return -1;
     }
     ParserToken* p_token = &p_tokens[i];
@@ -125,7 +125,7 @@ static int32_t parse_operand(ParserToken* p_tokens, int32_t num_tokens, int32_t 
         int32_t length = 0;
         int32_t close = parser_raw_text(p_tokens, num_tokens, i, &p_text, &length);
         if (close < 0) {
-            PARSER_ERROR("unexpected end of file");
+            parser_end_of_file_error(nullptr);
             return -1;
         }
         ParserType* p_temp_type = parser_type_find_kind(PARSER_TYPE_STRING);
@@ -157,7 +157,7 @@ static int32_t parse_operator(ParserToken* p_tokens, int32_t num_tokens, int32_t
     *pb_not = false;
     i = skip_operand_blank(p_tokens, num_tokens, i);
     if (i >= num_tokens) {
-        PARSER_ERROR("unexpected end of file");
+        parser_end_of_file_error(nullptr);
         return -1;
     }
     ParserToken* p_token = &p_tokens[i];

@@ -46,6 +46,10 @@ void parser_count_to(const ParserToken* p_token);
 void parser_note_error(void);
 void parser_programmer_error(const char* p_file, int line, const char* p_message);
 void parser_assert_failed(const char* p_file, int line, const char* p_condition);
+// The input ended inside a statement (a cut file): reported with the file's
+// name and its last line, and counted. p_what names the value being read
+// (or NULL).
+void parser_end_of_file_error(const char* p_what);
 #define PARSER_ERROR(message) parser_programmer_error(DEBUG_FILE, __LINE__, message)
 #define PARSER_ASSERT(cond) \
     do { if (!(cond)) parser_assert_failed(DEBUG_FILE, __LINE__, #cond); } while (0)

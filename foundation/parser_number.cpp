@@ -6,6 +6,22 @@
 
 #include "foundation/debug.h"
 #include "foundation/parser.h"
+#include "foundation/parser_internal.h"
+
+// An INT outside the 32-bit range is clamped to its nearer end and reported,
+// with the data file and line when the reader is reading one.
+static void string_to_S32_report_range(const char* p_chars, int32_t num_chars, int32_t clamped)
+{
+    int32_t shown = num_chars < 40 ? num_chars : 40;
+    const char* p_more = num_chars > shown ? "..." : "";
+    ParserFileInfo* p_file = parser_current_file();
+    if (p_file != nullptr) {
+        debug_errorf("string_to_S32: %.*s%s is out of range, clamped to %d in %s on line %d\n", shown, p_chars,
+                     p_more, clamped, p_file->mFilename, p_file->mTokenCounts[PARSER_TOKEN_NEWLINE] + 1);
+    } else {
+        debug_errorf("string_to_S32: %.*s%s is out of range, clamped to %d\n", shown, p_chars, p_more, clamped);
+    }
+}
 
 int32_t string_to_S32_count(const char* p_chars, int32_t num_chars)
 {
@@ -17,12 +33,14 @@ int32_t string_to_S32_count(const char* p_chars, int32_t num_chars)
         b_negative = true;
         i++;
     }
-    uint32_t value = 0;  // wraps like the 32-bit register it models
+    const uint64_t limit = b_negative ? 2147483648u : 2147483647u;
+    uint64_t value = 0;  // stops at limit + 1: more digits cannot bring it back
     bool b_digits = false;
     for (; i < num_chars; i++) {
         char c = p_chars[i];
         if (c >= '0' && c <= '9') {
-            value = value * 10u + (uint32_t)(c - '0');
+            value = value * 10u + (uint64_t)(c - '0');
+            if (value > limit) value = limit + 1;
             b_digits = true;
         } else if (c == '.') {
             debug_printf("string_to_S32: truncating to int: %.*s\n", num_chars, p_chars);
@@ -35,8 +53,11 @@ int32_t string_to_S32_count(const char* p_chars, int32_t num_chars)
         ERROR_REPORT("string has not digits, cannot be converted to number");
         return 0;
     }
-    if (b_negative) value = 0u - value;
-    return (int32_t)value;
+    if (value > limit) {
+        value = limit;
+        string_to_S32_report_range(p_chars, num_chars, b_negative ? INT32_MIN : INT32_MAX);
+    }
+    return b_negative ? (int32_t)(0u - (uint32_t)value) : (int32_t)value;
 }
 
 float string_to_F32_count(const char* p_chars, int32_t num_chars)

@@ -35,6 +35,19 @@ void parser_programmer_error(const char* p_file, int line, const char* p_message
     debug_error(p_file, line, p_message);
 }
 
+void parser_end_of_file_error(const char* p_what)
+{
+    ParserFileInfo* p_file_info = spParserFiles;
+    sParserErrorCount++;
+    if (p_file_info == nullptr) {
+        debug_errorf("unexpected end of file%s%s\n", p_what != nullptr ? " parsing " : "", p_what ? p_what : "");
+        return;
+    }
+    if (p_file_info->mpTokens != nullptr) parser_count_to(p_file_info->mpTokens + p_file_info->mNumTokens);
+    debug_errorf("unexpected end of file%s%s in %s on line %d\n", p_what != nullptr ? " parsing " : "",
+                 p_what ? p_what : "", p_file_info->mFilename, p_file_info->mTokenCounts[PARSER_TOKEN_NEWLINE] + 1);
+}
+
 void parser_assert_failed(const char* p_file, int line, const char* p_condition)
 {
     sParserErrorCount++;
@@ -414,7 +427,7 @@ static int32_t parse_declaration(ParserType* p_type, ParserToken* p_tokens, int3
     for (;;) {
         i = parser_skip_blank(p_tokens, num_tokens, i);
         if (i >= num_tokens) {
-            PARSER_ERROR("unexpected end of file");
+            parser_end_of_file_error(nullptr);
             return num_tokens;
         }
         int32_t ttype = p_tokens[i].mType;

@@ -62,7 +62,7 @@ int32_t parser_expect(ParserToken* p_tokens, int32_t num_tokens, int32_t start, 
             break;
         }
     }
-    PARSER_ERROR("unexpected end of file");
+    parser_end_of_file_error(nullptr);
     return -1;
 }
 
@@ -85,7 +85,7 @@ int32_t parser_quoted_value(ParserToken* p_tokens, int32_t num_tokens, int32_t s
     i = parser_expect(p_tokens, num_tokens, i + 1, PARSER_TOKEN_QUOTE);
     if (i < 0) return -1;
     int32_t close = parser_raw_text(p_tokens, num_tokens, i, pp_text, p_length);
-    if (close < 0) PARSER_ERROR("unexpected end of file");
+    if (close < 0) parser_end_of_file_error(nullptr);
     return close;
 }
 
@@ -212,8 +212,7 @@ int32_t parser_parse_vector(ParserVar* p_var, ParserToken* p_tokens, int32_t num
         count++;
     }
     if (i >= num_tokens) {
-        parser_note_error();
-        debug_errorf("unexpected end of file parsing VECTOR");
+        parser_end_of_file_error("VECTOR");
         return num_tokens;
     }
     if (count < 2) {
@@ -295,7 +294,7 @@ static int32_t parse_list_block(ParserVar* p_var, ParserToken* p_tokens, int32_t
     parser_list_pop(p_target);
     if (p_var != p_target) p_var->mpList = p_target->mpList;
     if (end >= num_tokens) {
-        PARSER_ERROR("unexpected end of file");  // the block's closing brace is missing
+        parser_end_of_file_error(nullptr);  // the block's closing brace is missing
         return num_tokens;
     }
     return end + 1;  // its closing brace
@@ -340,7 +339,7 @@ int32_t parser_parse_list(ParserVar* p_var, ParserToken* p_tokens, int32_t num_t
     for (;;) {
         i = parser_skip_blank(p_tokens, num_tokens, i);
         if (i >= num_tokens) {
-            PARSER_ERROR("unexpected end of file");
+            parser_end_of_file_error(nullptr);
             return num_tokens;
         }
         ParserToken* p_token = &p_tokens[i];

@@ -165,7 +165,8 @@ static bool nonvol_read_file(const char* p_name, unsigned char* p_buffer, uint32
     long size = 0;
     if (fstat(fileno(p_file), &info) == 0 && S_ISREG(info.st_mode)) size = (long)info.st_size;
     if (size > MAX_NONVOL_SIZE) {
-        debug_printf("Went %d bytes beyond %d (MAX_NONVOL_SIZE)\n", (int)(size - MAX_NONVOL_SIZE), MAX_NONVOL_SIZE);
+        debug_logf("init_nonvol: %s went %d bytes beyond %d (MAX_NONVOL_SIZE); only the first %d are read\n",
+                   p_name, (int)(size - MAX_NONVOL_SIZE), MAX_NONVOL_SIZE, MAX_NONVOL_SIZE);
         size = MAX_NONVOL_SIZE;
     }
     if (size > 0) *p_size = (uint32_t)fread(p_buffer, 1, (size_t)size, p_file);

@@ -2,6 +2,7 @@
 
 #include "foundation/debug.h"
 #include "foundation/game_path.h"
+#include "foundation/lib_file.h"
 
 #include <atomic>
 #include <cstdio>
@@ -136,17 +137,5 @@ bool system_action_write_system_file(const char* path, const void* data, uint32_
     }
     char target[512];
     game_sysroot_path(path, target, sizeof target);
-    char temp[520];
-    snprintf(temp, sizeof temp, "%s~", target);
-    FILE* file = fopen(temp, "wb");
-    if (file == nullptr) return false;
-    bool ok = fwrite(data, 1, len, file) == len;
-    ok = (fflush(file) == 0) && ok;
-    ok = (fsync(fileno(file)) == 0) && ok;
-    ok = (fclose(file) == 0) && ok;
-    if (!ok) {
-        unlink(temp);
-        return false;
-    }
-    return rename(temp, target) == 0;
+    return file_write_replace(data, target, len);
 }

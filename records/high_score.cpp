@@ -101,18 +101,38 @@ int high_score_list_insert_sorted(HIGH_SCORE_LIST* p_list, HIGH_SCORE* p_score)
     return p_score->mPlace;
 }
 
-void high_score_list_add(HIGH_SCORE_LIST* p_list, HIGH_SCORE* p_score)
+int high_score_list_add(HIGH_SCORE_LIST* p_list, HIGH_SCORE* p_score)
 {
     ASSERT(p_list != NULL);
     ASSERT(p_score != NULL);
     if (p_list == NULL || p_score == NULL) {
-        return;
+        return -1;
     }
     const bool b_new = !high_score_list_holds(p_list, p_score);
-    high_score_list_insert_sorted(p_list, p_score);
+    const int place = high_score_list_insert_sorted(p_list, p_score);
     if (b_new) {
         p_list->mNumScores++;
     }
+    return place;
+}
+
+HIGH_SCORE* high_score_list_trim(HIGH_SCORE_LIST* p_list, int32_t max_entries)
+{
+    ASSERT(p_list != NULL);
+    ASSERT(max_entries >= 0);
+    if (p_list == NULL || max_entries < 0) {
+        return NULL;
+    }
+    HIGH_SCORE** pp_link = &p_list->mpScores;
+    int32_t kept = 0;
+    while (*pp_link != NULL && kept < max_entries) {
+        pp_link = &(*pp_link)->mpNext;
+        kept++;
+    }
+    HIGH_SCORE* p_dropped = *pp_link;
+    *pp_link = NULL;
+    p_list->mNumScores = kept;
+    return p_dropped;
 }
 
 // ---------------------------------------------------------------------------
@@ -290,6 +310,31 @@ static bool high_score_var_is_of_type(const ParserVar* p_var, const char* p_type
     return p_var->mpType != NULL && strcmp(p_var->mpType->mName, p_type_name) == 0;
 }
 
+// Links an entry read from a file: after every entry whose score is not
+// below its own, so that equal scores keep the order of the file. A file
+// written by the game is in list order, so each entry goes at the tail and
+// the whole read is linear; only an out-of-order entry walks the list.
+static void high_score_list_link_in_file_order(HIGH_SCORE_LIST* p_list, HIGH_SCORE** pp_tail, HIGH_SCORE* p_score)
+{
+    p_score->mpNext = NULL;
+    if (*pp_tail == NULL) {
+        p_list->mpScores = p_score;
+        *pp_tail = p_score;
+        return;
+    }
+    if ((*pp_tail)->Score >= p_score->Score) {
+        (*pp_tail)->mpNext = p_score;
+        *pp_tail = p_score;
+        return;
+    }
+    HIGH_SCORE** pp_link = &p_list->mpScores;
+    while (*pp_link != NULL && (*pp_link)->Score >= p_score->Score) {
+        pp_link = &(*pp_link)->mpNext;
+    }
+    p_score->mpNext = *pp_link;
+    *pp_link = p_score;
+}
+
 void high_score_list_init(HIGH_SCORE_LIST* p_list, ParserVar* p_var)
 {
     ASSERT(p_list != NULL);
@@ -305,6 +350,7 @@ void high_score_list_init(HIGH_SCORE_LIST* p_list, ParserVar* p_var)
     const bool b_found = parser_var_get_int(&file_num_scores, p_var, "NumScores") != 0;
     ASSERT(b_found);
     int32_t num_read = 0;
+    HIGH_SCORE* p_tail = NULL;
     for (ParserVar* p_member = parser_var_get_members(p_var); p_member != NULL; p_member = p_member->mpNext) {
         if (!high_score_var_is_of_type(p_member, skScoreTypeName)) {
             parser_var_report_unused(p_member);  // each entry reports its own keys
@@ -318,7 +364,7 @@ void high_score_list_init(HIGH_SCORE_LIST* p_list, ParserVar* p_var)
             MEM_FREE(p_score);
             continue;
         }
-        high_score_list_insert_sorted(p_list, p_score);
+        high_score_list_link_in_file_order(p_list, &p_tail, p_score);
         num_read++;
     }
     if (!b_found || num_read != file_num_scores) {
@@ -328,30 +374,6 @@ void high_score_list_init(HIGH_SCORE_LIST* p_list, ParserVar* p_var)
     // The count is what the list holds, whatever the file claimed.
     p_list->mNumScores = num_read;
     high_score_list_renumber(p_list);
-}
-
-// Reads the whole file into the current scope (absolute paths and paths from
-// the working directory alike). False when it cannot be read.
-static bool high_score_parse_file(const char* p_path)
-{
-    uint32_t size = 0;
-    if (!file_get_size(&size, p_path)) {
-        return false;
-    }
-    // The reader keeps one token per character in one block.
-    if (size == 0 || size > (uint32_t)INT32_MAX / (uint32_t)(sizeof(ParserToken) + 1)) {
-        return false;
-    }
-    char* p_chars = (char*)MEM_ALLOC_ARRAY(size);
-    if (p_chars == NULL) {
-        return false;
-    }
-    const uint32_t length = file_read(p_chars, p_path, size);
-    if (length > 0) {
-        parser_parse_buffer(p_path, p_chars, (int32_t)length);
-    }
-    MEM_FREE(p_chars);
-    return length > 0;
 }
 
 // The file's first HIGH_SCORE_LIST: the scope holds its top-level variables
@@ -368,6 +390,32 @@ static ParserVar* high_score_find_list_var(void)
     return p_found;
 }
 
+HighScoreRead high_score_list_read(HIGH_SCORE_LIST* p_list, const char* p_name, const char* p_chars, int32_t length)
+{
+    ASSERT(p_list != NULL);
+    if (p_list == NULL) {
+        return HIGH_SCORE_READ_DAMAGED;
+    }
+    high_score_list_clear(p_list);
+    if (p_chars == NULL || length <= 0) {
+        return HIGH_SCORE_READ_DAMAGED;
+    }
+    parser_scope_push();
+    high_score_register_types();
+    const int32_t errors_before = parser_error_count();
+    parser_parse_buffer(p_name != NULL ? p_name : "", p_chars, length);
+    const bool b_reader_errors = parser_error_count() != errors_before;
+    ParserVar* p_var = high_score_find_list_var();
+    if (p_var != NULL) {
+        high_score_list_init(p_list, p_var);
+    }
+    parser_scope_pop();
+    if (p_var == NULL) {
+        return HIGH_SCORE_READ_DAMAGED;
+    }
+    return b_reader_errors ? HIGH_SCORE_READ_PARTLY : HIGH_SCORE_READ_OK;
+}
+
 bool high_score_list_load(HIGH_SCORE_LIST* p_list, const char* p_path)
 {
     ASSERT(p_list != NULL);
@@ -379,14 +427,30 @@ bool high_score_list_load(HIGH_SCORE_LIST* p_list, const char* p_path)
     if (p_path == NULL) {
         return false;
     }
-    parser_scope_push();
-    high_score_register_types();
-    ParserVar* p_var = high_score_parse_file(p_path) ? high_score_find_list_var() : NULL;
-    if (p_var != NULL) {
-        high_score_list_init(p_list, p_var);
+    HighScoreRead result = HIGH_SCORE_READ_MISSING;
+    uint32_t size = 0;
+    // The reader keeps one token per character in one block.
+    if (file_get_size(&size, p_path) && size > 0 &&
+        size <= (uint32_t)INT32_MAX / (uint32_t)(sizeof(ParserToken) + 1)) {
+        char* p_chars = (char*)MEM_ALLOC_ARRAY(size);
+        const uint32_t length = p_chars != NULL ? file_read(p_chars, p_path, size) : 0;
+        if (length > 0) {
+            result = high_score_list_read(p_list, p_path, p_chars, (int32_t)length);
+        }
+        if (p_chars != NULL) {
+            MEM_FREE(p_chars);
+        }
+    } else if (file_get_size(&size, p_path)) {
+        result = HIGH_SCORE_READ_DAMAGED;  // empty, or too large to read
     }
-    parser_scope_pop();
-    if (p_var == NULL) {
+    // A file that holds entries the reader could not take is kept aside, so
+    // the next save does not write over what is left of them.
+    if (result == HIGH_SCORE_READ_DAMAGED || result == HIGH_SCORE_READ_PARTLY) {
+        if (size > 0) {
+            file_keep_damaged(p_path, NULL, 0);
+        }
+    }
+    if (result == HIGH_SCORE_READ_MISSING || result == HIGH_SCORE_READ_DAMAGED) {
         debug_logf("unable to load high score list from file %s\n", p_path);
         return false;
     }

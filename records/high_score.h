@@ -17,7 +17,11 @@
 struct ParserVar;
 struct SHOT_SIMULATOR;
 
-enum { HIGH_SCORE_NAME_SIZE = 40, HIGH_SCORE_SHOT_FILE_SIZE = 40 };
+// A list keeps at most HIGH_SCORE_LIST_MAX_ENTRIES entries: the attract
+// screen shows the top ten, and the rest is a margin so that a place far
+// down the list still counts. An entry that drops out is freed and its shot
+// file deleted (game_add_high_score, game_load_high_scores).
+enum { HIGH_SCORE_NAME_SIZE = 40, HIGH_SCORE_SHOT_FILE_SIZE = 40, HIGH_SCORE_LIST_MAX_ENTRIES = 100 };
 
 struct HIGH_SCORE {
     char    Name[HIGH_SCORE_NAME_SIZE];          // always terminated
@@ -61,8 +65,13 @@ void high_score_list_free(HIGH_SCORE_LIST* p_list);
 // arguments). The count is not changed. An entry already in the list is left
 // where it is (reported).
 int  high_score_list_insert_sorted(HIGH_SCORE_LIST* p_list, HIGH_SCORE* p_score);
-// high_score_list_insert_sorted, then one more in the count.
-void high_score_list_add(HIGH_SCORE_LIST* p_list, HIGH_SCORE* p_score);
+// high_score_list_insert_sorted, then one more in the count; returns the
+// place given (-1 for null arguments).
+int  high_score_list_add(HIGH_SCORE_LIST* p_list, HIGH_SCORE* p_score);
+// Unlinks every entry after the first max_entries and returns them as a
+// chain (null when none), for the caller to free; the count becomes what
+// is kept.
+HIGH_SCORE* high_score_list_trim(HIGH_SCORE_LIST* p_list, int32_t max_entries);
 
 // The file form's variables, built for saving (destroyed by the caller with
 // parser_var_destroy; null when no scope with the types is open).
@@ -84,12 +93,26 @@ bool high_score_list_save(HIGH_SCORE_LIST* p_list, const char* p_path);
 // score.
 bool high_score_init(HIGH_SCORE* p_score, ParserVar* p_var);
 // Starts from an empty header (entries that were in the list are not freed)
-// and inserts each HIGH_SCORE member in file order. The count is the number
-// of entries taken; a NumScores that differs is reported
+// and links each HIGH_SCORE member in file order, sorted by score: equal
+// scores keep the order of the file, so a list saved and loaded again is the
+// same list. Linear for a file in list order. The count is the number of
+// entries taken; a NumScores that differs is reported
 // ("HIGH_SCORE_LIST: found %d HIGH_SCOREs expecting %d\n").
 void high_score_list_init(HIGH_SCORE_LIST* p_list, ParserVar* p_var);
+// What reading a list file gave.
+enum HighScoreRead {
+    HIGH_SCORE_READ_OK,       // a list, read without a report from the reader
+    HIGH_SCORE_READ_PARTLY,   // a list, but the reader reported errors (a cut or damaged file)
+    HIGH_SCORE_READ_DAMAGED,  // no list could be read from the bytes
+    HIGH_SCORE_READ_MISSING,  // no file
+};
+// Starts from an empty header and reads the first HIGH_SCORE_LIST of the
+// characters (read as the file p_name) in a scope of its own.
+HighScoreRead high_score_list_read(HIGH_SCORE_LIST* p_list, const char* p_name, const char* p_chars, int32_t length);
 // Starts from an empty header and reads the file's first HIGH_SCORE_LIST;
 // false with "unable to load high score list from file %s\n" in the log when
-// the file is missing, unreadable or holds none. The file is never written
-// here.
+// the file is missing, unreadable or holds none. A file that exists but
+// could not be read whole (HIGH_SCORE_READ_PARTLY or _DAMAGED) is moved
+// aside with file_keep_damaged, so the next save cannot write over it;
+// nothing is written here.
 bool high_score_list_load(HIGH_SCORE_LIST* p_list, const char* p_path);

@@ -64,8 +64,9 @@ int  shot_value_from_scores(int old_score, int new_score, int team);
 void shot_shape_apply(SIM_PUCK* p_puck, const SHOT_SHAPE_PARAMS* p_shape);
 
 // Files. A SHOT file holds one "SHOT" variable "Shot"; a state file one
-// "SIM_STATE" variable "SimState". The savers return true only when the
-// whole text was written.
+// "SIM_STATE" variable "SimState". The savers replace the file whole (the
+// text goes to the name with "~", is synced and renamed over it) and return
+// true only when all of it arrived; on failure the old file stays.
 bool shot_simulator_save_shot(const SIM_STATE* p_state, const int32_t colors[2],
                               const int32_t decals[2], const char* p_file_name);
 bool shot_simulator_save_state(const SHOT_SIMULATOR* p_sim, const char* p_file_name);

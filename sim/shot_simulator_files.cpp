@@ -26,7 +26,7 @@ static bool shot_file_write(char* p_text, uint32_t length, const char* p_file_na
     if (p_text == NULL) {
         return false;
     }
-    const bool b_ok = file_write(p_text, p_file_name, length);
+    const bool b_ok = file_write_replace(p_text, p_file_name, length);
     MEM_FREE(p_text);
     return b_ok;
 }

@@ -160,6 +160,10 @@ static void main_shutdown_sequence(void)
     client_manager_free(spClientManager);
     spClientManager = nullptr;
     trackball_stop();
+    // Every shape instance (scene objects, pucks) goes before the engine
+    // frees the shapes.
+    mode_shutdown();
+    scenemgr_unload_scene();
     ui_shutdown();
     // The engine lets go of its textures while the GL context still exists.
     graphics_test_shape_unload();
@@ -232,6 +236,7 @@ void main_startup(void)
 {
     sMainThread = pthread_self();
     main_install_interfaces();
+    if (!main_game_directory_ok()) main_exit(1);
 
     // 1-4: state tree, old logs, coin card, memory lock, SIGPIPE, logf rotation.
     main_make_state_tree();

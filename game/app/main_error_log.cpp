@@ -5,6 +5,9 @@
 //
 // Reports arrive from every thread, some while the memory manager holds its
 // lock: everything here runs under one plain mutex and allocates nothing.
+// A report raised while this thread is already inside the callback (an
+// assertion in the time-zone conversion, say) is not written: it is counted,
+// and the count is logged by the outer call once its own line is written.
 #include "game/app/main.h"
 
 #include "foundation/debug.h"
@@ -22,6 +25,8 @@
 static pthread_mutex_t sErrorLogMutex = PTHREAD_MUTEX_INITIALIZER;
 static char sErrorLogLast[2][ERROR_LOG_TEXT_SIZE];
 static uint32_t sErrorLogCount = 0;
+static thread_local bool sbInErrorLog = false;
+static thread_local uint32_t sErrorLogNestedDropped = 0;
 
 void main_error_log_name(char* p_out, int size, int month, int day, int year)
 {
@@ -44,16 +49,9 @@ static bool main_log_is_repeat(const char* text)
     return false;
 }
 
-int main_log_callback(const char* format, ...)
+// Caller holds the mutex.
+static void main_log_write(const char* text)
 {
-    char text[ERROR_LOG_TEXT_SIZE];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-
-    pthread_mutex_lock(&sErrorLogMutex);
-
     struct tm local;
     memset(&local, 0, sizeof local);
     timezone_localtime(&local, time(nullptr), "US/Pacific");
@@ -62,16 +60,40 @@ int main_log_callback(const char* format, ...)
 
     struct stat st;
     bool full = stat(file_name, &st) == 0 && st.st_size > ERROR_LOG_MAX_BYTES;
-    if (!full && !main_log_is_repeat(text)) {
-        char stamp[32];
-        timer_usec_to_date_string(stamp, (int64_t)timer_get_usec());
-        char line[sizeof stamp + 2 + ERROR_LOG_TEXT_SIZE];  // stamp, ": ", text
-        snprintf(line, sizeof line, "%s: %s", stamp, text);
-        log_file_append(line, file_name);
-        snprintf(sErrorLogLast[sErrorLogCount % 2], ERROR_LOG_TEXT_SIZE, "%s", text);
-        sErrorLogCount++;
-    }
+    if (full || main_log_is_repeat(text)) return;
+    char stamp[32];
+    timer_usec_to_date_string(stamp, (int64_t)timer_get_usec());
+    char line[sizeof stamp + 2 + ERROR_LOG_TEXT_SIZE];  // stamp, ": ", text
+    snprintf(line, sizeof line, "%s: %s", stamp, text);
+    log_file_append(line, file_name);
+    snprintf(sErrorLogLast[sErrorLogCount % 2], ERROR_LOG_TEXT_SIZE, "%s", text);
+    sErrorLogCount++;
+}
 
+int main_log_callback(const char* format, ...)
+{
+    if (sbInErrorLog) {
+        sErrorLogNestedDropped++;
+        return 0;
+    }
+    char text[ERROR_LOG_TEXT_SIZE];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+
+    sbInErrorLog = true;
+    pthread_mutex_lock(&sErrorLogMutex);
+    main_log_write(text);
+    if (sErrorLogNestedDropped > 0) {
+        char note[ERROR_LOG_TEXT_SIZE];
+        snprintf(note, sizeof note, "main_log_callback: %u report(s) raised while reporting were dropped",
+                 sErrorLogNestedDropped);
+        sErrorLogNestedDropped = 0;
+        main_log_write(note);
+        sErrorLogNestedDropped = 0;  // those raised while writing the note itself
+    }
     pthread_mutex_unlock(&sErrorLogMutex);
+    sbInErrorLog = false;
     return 0;
 }

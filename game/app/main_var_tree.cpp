@@ -29,13 +29,18 @@ static int main_remove_entry(const char* path, const struct stat* st, int flag, 
     return 0;
 }
 
-// A game directory is never the root of the file system.
-static bool main_in_game_directory(void)
+bool main_game_directory_ok(void)
 {
     char cwd[4096];
-    if (getcwd(cwd, sizeof cwd) == nullptr) return false;
+    if (getcwd(cwd, sizeof cwd) == nullptr) {
+        fprintf(stderr, "game: the working directory cannot be read: start the game in its game directory "
+                        "(the folder that holds data/)\n");
+        return false;
+    }
     if (strcmp(cwd, "/") == 0) {
-        debug_logf("main_make_state_tree: refusing to work in the root directory");
+        fprintf(stderr, "game: refusing to start in the root directory \"/\": it would write var/ there; start "
+                        "the game in its game directory (the folder that holds data/)\n");
+        debug_logf("main_game_directory_ok: refusing to work in the root directory");
         return false;
     }
     return true;
@@ -43,7 +48,7 @@ static bool main_in_game_directory(void)
 
 void main_make_state_tree(void)
 {
-    if (!main_in_game_directory()) return;
+    if (!main_game_directory_ok()) return;
     for (const char* dir : sStateDirs) mkdir(dir, 0777);
     nftw("var/fs_image/nonvol", main_remove_entry, 16, FTW_DEPTH | FTW_PHYS);
     for (const char* dir : sStateDirsAfterClean) mkdir(dir, 0777);
@@ -51,7 +56,7 @@ void main_make_state_tree(void)
 
 void main_delete_old_error_logs(int month, int day)
 {
-    if (!main_in_game_directory()) return;
+    if (!main_game_directory_ok()) return;
     char patterns[11 + 31][32];
     int count = 0;
     for (int m = 1; m <= 12; m++)

@@ -130,6 +130,13 @@ static void mode_switch(ModeDef* p_mode)
         submode_switch(0);
 }
 
+void mode_shutdown(void)
+{
+    mode_switch(nullptr);
+    spActiveChange = nullptr;
+    sChangePhase = 0;
+}
+
 // The fade a request is carried out with.
 static int32_t mode_request_transition(const ModeChangeControlStruct* p_change)
 {

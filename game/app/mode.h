@@ -23,6 +23,11 @@ bool mode_change_pending(void);
 bool mode_is_changing(void);
 int32_t submode_get_index(void);
 
+// The orderly shutdown: the current submode and mode exit now (so the scenes
+// and objects they loaded are freed before the engine's shapes), a change
+// under way is dropped, and no mode is current afterwards.
+void mode_shutdown(void);
+
 void mode_update(float dt);
 void mode_tick(float dt);
 void mode_draw(void);

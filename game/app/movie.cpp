@@ -27,9 +27,21 @@ static std::mutex sMovieMutex;
 static pid_t sMovieGroup = 0;  // the running script's pid and group; 0 when none
 static bool sbMovieThreadStarted = false;
 
+// A plain file name: no directory part, not "." or "..", no control bytes.
+static bool movie_sound_name_is_plain(const char* p_name)
+{
+    if (p_name[0] == '\0' || strcmp(p_name, ".") == 0 || strcmp(p_name, "..") == 0) return false;
+    for (const char* p = p_name; *p != '\0'; p++) {
+        const unsigned char c = (unsigned char)*p;
+        if (c == '/' || c == '\\' || c < 0x20 || c == 0x7f) return false;
+    }
+    return true;
+}
+
 void movie_pick_sound_file(const char* p_dir, char* p_out, size_t out_size)
 {
     if (p_out == nullptr || out_size == 0) return;
+    if (p_dir == nullptr) p_dir = ".";
     char path[MOVIE_DIR_SIZE + 32];
     snprintf(path, sizeof path, "%s/audio_file", p_dir);
     FILE* p_file = fopen(path, "r");
@@ -39,8 +51,13 @@ void movie_pick_sound_file(const char* p_dir, char* p_out, size_t out_size)
         fclose(p_file);
         if (b_read) {
             sLine[strcspn(sLine, "\r\n")] = '\0';
-            if (sLine[0] != '\0' && file_exists(sLine) && strlen(sLine) < out_size) {
-                string_copy_bounded(p_out, sLine, out_size);
+            char named[MOVIE_DIR_SIZE + MOVIE_AUDIO_LINE_MAX + 2];
+            if (!movie_sound_name_is_plain(sLine)) {
+                if (sLine[0] != '\0')
+                    debug_logf("movie_pick_sound_file: %s names \"%.64s\", not a file of the movie's folder; "
+                               "audio.wav is played\n", path, sLine);
+            } else if (snprintf(named, sizeof named, "%s/%s", p_dir, sLine) < (int)out_size && file_exists(named)) {
+                string_copy_bounded(p_out, named, out_size);
                 return;
             }
         }

@@ -18,6 +18,8 @@ void movie_start(const char* directory);
 void movie_stop(void);
 bool movie_is_playing(void);
 
-// The sound file of a movie directory: the file named by the first line of
-// "<dir>/audio_file" when that exists, else "<dir>/audio.wav".
+// The sound file of a movie directory: "<dir>/<name>" where the first line
+// of "<dir>/audio_file" is a plain file name (no "/", not "..") and that
+// file exists, else "<dir>/audio.wav". A name that would reach outside the
+// folder (absolute, or climbing with "..") is logged and not used.
 void movie_pick_sound_file(const char* p_dir, char* p_out, size_t out_size);

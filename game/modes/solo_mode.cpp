@@ -386,8 +386,7 @@ void solo_enter_high_score(SHOT_SIMULATOR* p_sim)
     p_entry->Style = 0;
     int rules = g_practice_table_type;
     if (rules >= RULES_LUCKY13 && rules < RULES_MAX) {
-        game_add_high_score(p_entry, rules);
-        gSoloMode.mResultPlace = p_entry->mPlace;
+        gSoloMode.mResultPlace = game_add_high_score(p_entry, rules);
     }
     announcer_high_score(gSoloMode.mResultPlace);
     gSoloMode.mbScoreEntered = true;

@@ -6,8 +6,10 @@
 #include <cstring>
 #include <ctime>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "foundation/debug.h"
+#include "foundation/debug_mem.h"
 #include "game/app/main.h"
 #include "sim/player_data.h"
 #include "sim/shot_simulator.h"
@@ -92,11 +94,63 @@ static bool game_high_score_index_ok(int list_index)
     return list_index >= 0 && list_index < GAME_NUM_HIGH_SCORE_LISTS;
 }
 
+// Whether a list or a shot record other than the dropped entries names the
+// shot file (a file named twice, by hand or by an old game, stays).
+static bool game_shot_file_in_use(const char* p_name)
+{
+    for (int ii = 0; ii < GAME_NUM_HIGH_SCORE_LISTS; ii++) {
+        for (const HIGH_SCORE* p = sHighScores[ii].mpScores; p != NULL; p = p->mpNext) {
+            if (strcmp(p->ShotFilename, p_name) == 0) {
+                return true;
+            }
+        }
+    }
+    const SHOT_RECORD_LIST* lists[] = { &g_best_shots, &g_worst_shots };
+    for (const SHOT_RECORD_LIST* p_list : lists) {
+        for (int ii = 0; ii < p_list->NumRecords && ii < SHOT_RECORD_LIST_MAX; ii++) {
+            if (strcmp(p_list->Records[ii].ShotFilename, p_name) == 0) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Frees the entries that dropped out of a list and deletes their shot files.
+// Returns how many there were.
+static int game_free_dropped_high_scores(HIGH_SCORE* p_dropped)
+{
+    int count = 0;
+    while (p_dropped != NULL) {
+        HIGH_SCORE* p_next = p_dropped->mpNext;
+        if (p_dropped->ShotFilename[0] != '\0' && !game_shot_file_in_use(p_dropped->ShotFilename)) {
+            char path[GAME_SHOT_FILENAME_SIZE + sizeof GAME_SHOTS_DIR];
+            snprintf(path, sizeof path, "%s%s", GAME_SHOTS_DIR, p_dropped->ShotFilename);
+            unlink(path);
+        }
+        MEM_FREE(p_dropped);
+        p_dropped = p_next;
+        count++;
+    }
+    return count;
+}
+
 void game_load_high_scores(void)
 {
     for (int ii = 0; ii < GAME_NUM_HIGH_SCORE_LISTS; ii++) {
-        high_score_list_clear(&sHighScores[ii]);
+        high_score_list_free(&sHighScores[ii]);
         high_score_list_load(&sHighScores[ii], skHighScoreFiles[ii]);
+    }
+    // Lists kept by older games had no bound: what is past it goes now, and
+    // the shorter list is saved.
+    for (int ii = 0; ii < GAME_NUM_HIGH_SCORE_LISTS; ii++) {
+        HIGH_SCORE* p_dropped = high_score_list_trim(&sHighScores[ii], HIGH_SCORE_LIST_MAX_ENTRIES);
+        if (p_dropped != NULL) {
+            const int count = game_free_dropped_high_scores(p_dropped);
+            debug_logf("game_load_high_scores: %s kept its top %d entries, %d dropped\n", skHighScoreFiles[ii],
+                       (int)HIGH_SCORE_LIST_MAX_ENTRIES, count);
+            high_score_list_save(&sHighScores[ii], skHighScoreFiles[ii]);
+        }
     }
 }
 
@@ -111,15 +165,18 @@ const char* game_high_score_file(int list_index)
     return game_high_score_index_ok(list_index) ? skHighScoreFiles[list_index] : "";
 }
 
-void game_add_high_score(HIGH_SCORE* p_score, int list_index)
+int game_add_high_score(HIGH_SCORE* p_score, int list_index)
 {
     ASSERT(p_score != NULL);
     ASSERT(game_high_score_index_ok(list_index));
     if (p_score == NULL || !game_high_score_index_ok(list_index)) {
-        return;
+        return -1;
     }
-    high_score_list_add(&sHighScores[list_index], p_score);
-    high_score_list_save(&sHighScores[list_index], skHighScoreFiles[list_index]);
+    HIGH_SCORE_LIST* p_list = &sHighScores[list_index];
+    const int place = high_score_list_add(p_list, p_score);
+    game_free_dropped_high_scores(high_score_list_trim(p_list, HIGH_SCORE_LIST_MAX_ENTRIES));
+    high_score_list_save(p_list, skHighScoreFiles[list_index]);
+    return place;
 }
 
 void game_clear_high_scores(int list_index)

@@ -38,8 +38,16 @@ void game_save_best_worst_shot(const SHOT_SIMULATOR* p_sim, int shot_value, cons
 // "var/shots/recent/shot%d.og" numbered by the pucks of the initial state.
 void game_save_recent_shot(const SHOT_SIMULATOR* p_sim, const int32_t colors[2], const int32_t decals[2]);
 
+// Loads the six lists; a list longer than HIGH_SCORE_LIST_MAX_ENTRIES (kept
+// by an older game) keeps its top entries, the others' shot files are
+// deleted and the list is saved.
 void game_load_high_scores(void);
 HIGH_SCORE_LIST* game_get_high_scores(int list_index);
 const char* game_high_score_file(int list_index);
-void game_add_high_score(HIGH_SCORE* p_score, int list_index);
+// Adds the entry (the list owns it from then on) and saves the list; an
+// entry pushed past HIGH_SCORE_LIST_MAX_ENTRIES (maybe this one) is freed
+// and its shot file deleted unless another list or shot record names it.
+// Returns the place the entry took (-1 for bad arguments); read it here,
+// not from the entry, which may be gone.
+int game_add_high_score(HIGH_SCORE* p_score, int list_index);
 void game_clear_high_scores(int list_index);

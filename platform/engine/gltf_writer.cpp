@@ -1,4 +1,5 @@
 #include "platform/engine/gltf_writer.h"
+#include "foundation/lib_file.h"
 
 #include <cmath>
 #include <cstdio>
@@ -274,14 +275,5 @@ bool gltf_writer_save(GltfWriter* p_writer, const char* p_path)
 {
     std::vector<unsigned char> bytes;
     if (p_path == nullptr || !gltf_writer_to_memory(p_writer, &bytes)) return false;
-    std::string temp = std::string(p_path) + ".tmp";
-    FILE* p_file = fopen(temp.c_str(), "wb");
-    if (p_file == nullptr) return false;
-    bool b_ok = fwrite(bytes.data(), 1, bytes.size(), p_file) == bytes.size();
-    b_ok = (fclose(p_file) == 0) && b_ok;
-    if (!b_ok || rename(temp.c_str(), p_path) != 0) {
-        remove(temp.c_str());
-        return false;
-    }
-    return true;
+    return file_write_replace(bytes.data(), p_path, (uint32_t)bytes.size());
 }

@@ -115,6 +115,17 @@ TEST_F(BoardplayTest, BadScriptsAreRefusedWithTheirLine)
     EXPECT_NE(out.find("throw DY MS"), std::string::npos);
 }
 
+// Without GAME_SYSROOT and --node the host's own /dev is never written or
+// created: the message says what to set.
+TEST_F(BoardplayTest, WithoutGameSysrootItSaysWhatToSet)
+{
+    std::string out;
+    EXPECT_EQ(run("env -u GAME_SYSROOT " + boardplay() + " --make --wait 0 -c 'tap SELECT' 2>&1", &out), 1);
+    EXPECT_NE(out.find("GAME_SYSROOT is not set"), std::string::npos) << out;
+    EXPECT_NE(out.find("--node PATH"), std::string::npos) << out;
+    EXPECT_EQ(out.find("use --make"), std::string::npos) << out;
+}
+
 // The game's side: the board thread reads what boardplay writes.
 class BoardplayIntoTheGame : public DevicesTest {
 protected:

@@ -207,6 +207,19 @@ TEST_F(SoundMixerTest, InvalidOrUnloadedEffectsAreRefusedWithTheirText)
     sound_preload_all();
     EXPECT_TRUE(trace.has("Could not open ./data/sounds/missing.wav"));
     EXPECT_TRUE(trace.has("Could not open ./data/sounds/bad.wav"));
+    {
+        // Reloaded, each broken file still reaches the error log only once.
+        sound_unplayable_reset();
+        ReportCapture reports;
+        sound_preload_all();
+        sound_preload_all();
+        EXPECT_EQ(reports.count("sound: ./data/sounds/missing.wav cannot be played"), 1);
+        EXPECT_EQ(reports.count("sound: ./data/sounds/bad.wav cannot be played"), 1);
+        EXPECT_EQ(reports.count("sound: ./data/sounds/empty.wav"), 0);
+        sound_play_file("data/sounds/missing.wav", 1.0f);
+        sound_play_file("data/sounds/missing.wav", 1.0f);
+        EXPECT_EQ(reports.count("sound: data/sounds/missing.wav cannot be played (missing)"), 1);
+    }
     EXPECT_NE(sound_play(0, 0, 1.0f), SOUND_HANDLE_NONE);
     for (int index : {-1, 1, 2, 3, 4, 200}) {
         SCOPED_TRACE(index);

@@ -9,6 +9,7 @@
 #include "devices/sound_mixer.h"
 #include "devices/sound_music.h"
 #include "tests/devices/sound_fixture.h"
+#include "tests/support/report_capture.h"
 #include "tests/support/temp_dir.h"
 
 using namespace sound_test;
@@ -96,6 +97,25 @@ TEST_F(SoundMusicTest, MissingFileStopsThePreviousMusicAndCreatesNothing)
     EXPECT_TRUE(trace.has("Could not open wav file absent.wav"));
     EXPECT_NE(access("absent.wav", F_OK), 0);
     EXPECT_EQ(stream(1000), constant(1000, 0));
+}
+
+// The operator learns of music that cannot play from the error log, once per
+// file however often it is retried.
+TEST_F(SoundMusicTest, MusicThatCannotPlayIsLoggedOnceNamingTheFile)
+{
+    sound_unplayable_reset();
+    WavSpec layout;
+    layout.mChannels = 2;
+    layout.mData = std::vector<uint8_t>(4000, 0x40);
+    ASSERT_TRUE(write_bytes("stereo.wav", wav_bytes(layout)));
+    ReportCapture reports;
+    for (int retry = 0; retry < 5; retry++) {
+        music_play("absent.wav", 1.0f, 1);
+        music_play("stereo.wav", 1.0f, 1);
+    }
+    EXPECT_EQ(reports.count("sound: absent.wav cannot be played"), 1);
+    EXPECT_EQ(reports.count("sound: stereo.wav cannot be played"), 1);
+    EXPECT_EQ(reports.mTexts.size(), 2u);
 }
 
 TEST_F(SoundMusicTest, FormatsItCannotPlayAreRefused)

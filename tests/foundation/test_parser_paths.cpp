@@ -123,6 +123,10 @@ TEST(ParserNumbers, StringToS32Table)
         {"", 0, "string has not digits, cannot be converted to number"},
         {"-", 0, "string has not digits, cannot be converted to number"},
         {".5", 0, "string has not digits, cannot be converted to number"},
+        {"2147483648", INT32_MAX, "string_to_S32: 2147483648 is out of range, clamped to 2147483647"},
+        {"-2147483649", INT32_MIN, "is out of range, clamped to -2147483648"},
+        {"99999999999999999999", INT32_MAX, "string_to_S32: 99999999999999999999 is out of range"},
+        {"-99999999999999999999999.5", INT32_MIN, "is out of range, clamped to -2147483648"},
     };
     for (const Case& c : kCases) {
         ReportCapture capture;

@@ -325,3 +325,33 @@ TEST_F(ParserVars, MembersOfAReadRecordStayInFileOrder)
 }
 
 }  // namespace
+
+// Bad numbers and cut files are reported with the file they came from.
+TEST_F(ParserVars, AnOutOfRangeIntIsClampedAndReportedWithItsFile)
+{
+    read("INT Big = 99999999999999999999;\nINT Low = -3000000000;\nINT Fine = 7;\n", "data/tuning/big.og");
+    EXPECT_EQ(tree(), "INT Big=2147483647 | INT Low=-2147483648 | INT Fine=7");
+    EXPECT_TRUE(mCapture.contains("99999999999999999999 is out of range, clamped to 2147483647 in data/tuning/big.og "
+                                  "on line 1")) << reports();
+    EXPECT_TRUE(mCapture.contains("-3000000000 is out of range, clamped to -2147483648 in data/tuning/big.og"))
+        << reports();
+}
+
+TEST_F(ParserVars, ATruncatedFileNamesItselfInTheEndOfFileReport)
+{
+    struct Case {
+        const char* mpText;
+    };
+    const Case kCases[] = {
+        {"SCENE S { INT A = 1;\n"},
+        {"INT A = "},
+        {"SCENE S { VECTOR P = 1 2"},
+        {"SCENE S { SCENE T { FLOAT F = 1.5; }\n"},
+    };
+    for (const Case& c : kCases) {
+        mCapture.mTexts.clear();
+        read(c.mpText, "data/cut/short.og");
+        EXPECT_TRUE(mCapture.contains("unexpected end of file")) << c.mpText << "\n" << reports();
+        EXPECT_TRUE(mCapture.contains("data/cut/short.og")) << c.mpText << "\n" << reports();
+    }
+}

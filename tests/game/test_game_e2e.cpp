@@ -50,6 +50,7 @@ static pid_t start_game(const std::string& game_dir)
         if (chdir(game_dir.c_str()) != 0) _exit(126);
         setenv("GAME_SYSROOT", game_dir.c_str(), 1);
         unsetenv("GAME_CABINET");
+        setenv("GAME_FRAME_LOG", "frames.txt", 1);
         freopen("stdout.txt", "w", stdout);
         std::string binary = std::string(GAME_DIR) + "/game";
         execl(binary.c_str(), "game", (char*)nullptr);
@@ -86,8 +87,12 @@ TEST_F(GameEndToEnd, EscapeEndsTheGameWithStatusZero)
     ASSERT_FALSE(window.empty()) << "no game window appeared";
     while (!window.empty() && (window.back() == '\n' || window.back() == '\r')) window.pop_back();
 
-    // Let it run a few frames, then press Escape.
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    // Let it draw its attract scene (the venue's shapes and their instances
+    // exist then), then press Escape.
+    for (int i = 0; i < 600 && run_output("grep -c 'mode attract' frames.txt 2>/dev/null").find_first_not_of("0\n") ==
+                                   std::string::npos; i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_TRUE(path_exists("var/toserver/logs"));
     EXPECT_TRUE(path_exists("var/shots/recent"));
     EXPECT_TRUE(path_exists("var/hs"));
@@ -107,6 +112,9 @@ TEST_F(GameEndToEnd, EscapeEndsTheGameWithStatusZero)
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_TRUE(path_exists("var/toserver/tourndata"));
     EXPECT_TRUE(path_exists("var/fromserver"));
+    // The orderly shutdown frees every shape instance before its shape.
+    std::string log = run_output("cat var/toserver/logs/error_*.log 2>/dev/null");
+    EXPECT_EQ(log.find("mInstanceCount"), std::string::npos) << log;
 }
 
 TEST(GameStartup, NoDisplayMeansAReportedFailure)

@@ -17,6 +17,8 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 static std::string read_all(const std::string& path)
 {
@@ -217,6 +219,58 @@ TEST_F(ErrorLogTest, TextIsCutTo255Characters)
     std::vector<std::string> got = lines();
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].substr(26), std::string(255, 'y'));
+}
+
+// A report raised inside the log callback (here the time-zone stack is full,
+// so the callback's own time conversion asserts) must not hang the thread.
+// The call runs in a child process that an alarm ends if it hangs.
+TEST_F(ErrorLogTest, AReportRaisedWhileReportingIsCountedNotAHang)
+{
+    fflush(nullptr);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        alarm(20);
+        lib_debug_set_callback(main_log_callback);
+        for (int i = 0; i < TZ_stack_size - 1; i++) timezone_push();  // the stack is full
+        main_log_callback("%s", "outer report");
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the log callback hung (signal " << WTERMSIG(status) << ")";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::vector<std::string> got = lines();
+    ASSERT_GE(got.size(), 2u);
+    EXPECT_EQ(got[0].substr(26), "outer report");
+    EXPECT_NE(got[1].find("main_log_callback: "), std::string::npos);
+    EXPECT_NE(got[1].find("raised while reporting were dropped"), std::string::npos);
+}
+
+// The root of the file system is never a game directory: start-up ends with
+// a message that says where to start instead. The check runs in a child that
+// changes to "/" and does nothing else there.
+TEST(MainStateTree, TheRootDirectoryIsRefusedWithAMessage)
+{
+    TempDirScope dir;
+    EXPECT_TRUE(main_game_directory_ok());
+    std::string err_path = dir.path() + "/stderr.txt";
+    fflush(nullptr);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (freopen(err_path.c_str(), "w", stderr) == nullptr || chdir("/") != 0) _exit(2);
+        bool b_ok = main_game_directory_ok();
+        fflush(stderr);
+        _exit(b_ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1) << "the root directory was accepted";
+    std::string err = read_all(err_path);
+    EXPECT_NE(err.find("refusing to start in the root directory"), std::string::npos) << err;
+    EXPECT_NE(err.find("game directory"), std::string::npos) << err;
 }
 
 TEST(MainStateTree, CreatesTheVarTreeAndEmptiesTheNonvolImage)

@@ -194,3 +194,21 @@ TEST_F(ModeTest, TickRunsTheSubmodeUpdate)
     mode_tick(0.016f);
     EXPECT_EQ(sUpdates, 2);
 }
+
+TEST_F(ModeTest, ShutdownRunsTheCurrentExitsEvenDuringAFade)
+{
+    mode_change(&sModeA);
+    run_frames_until_settled();
+    mode_change(&sModeB);
+    mode_update(0.016f);
+    ASSERT_TRUE(mode_is_changing());
+    sCalls.clear();
+    mode_shutdown();
+    EXPECT_EQ(sCalls, (std::vector<std::string>{"a0_exit", "a_exit"}));
+    EXPECT_EQ(mode_get_current(), nullptr);
+    EXPECT_EQ(submode_get_current(), nullptr);
+    EXPECT_FALSE(mode_is_changing());
+    sCalls.clear();
+    mode_shutdown();  // nothing left to exit
+    EXPECT_TRUE(sCalls.empty());
+}

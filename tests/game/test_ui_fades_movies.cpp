@@ -342,12 +342,32 @@ TEST_F(MovieTest, TheSoundFileIsNamedByAudioFileWhenThatFileExists)
     char out[512];
     movie_pick_sound_file(dir.c_str(), out, sizeof out);
     EXPECT_EQ(std::string(out), dir + "/audio.wav");
-    std::string named = mTemp.path() + "/track.wav";
+    std::string named = dir + "/track.wav";
     std::ofstream(named) << "RIFF";
-    std::ofstream(dir + "/audio_file") << named << "\r\nignored\n";
+    std::ofstream(dir + "/audio_file") << "track.wav\r\nignored\n";
     movie_pick_sound_file(dir.c_str(), out, sizeof out);
     EXPECT_EQ(std::string(out), named);
-    std::ofstream(dir + "/audio_file") << mTemp.path() << "/missing.wav\n";
+    std::ofstream(dir + "/audio_file") << "missing.wav\n";
     movie_pick_sound_file(dir.c_str(), out, sizeof out);
     EXPECT_EQ(std::string(out), dir + "/audio.wav");
+}
+
+// The named file is a plain name inside the movie's folder: an absolute name
+// or one that climbs out is refused (and logged), even when it exists.
+TEST_F(MovieTest, TheAudioFileNameCannotLeaveTheMoviesFolder)
+{
+    std::string dir = make_dir("hostile");
+    std::ofstream(mTemp.path() + "/outside.wav") << "RIFF";
+    std::ofstream(dir + "/track.wav") << "RIFF";
+    const std::string kNames[] = {
+        mTemp.path() + "/outside.wav", "../outside.wav", "./track.wav", "sub/../track.wav", "..", "/etc/passwd",
+    };
+    for (const std::string& name : kNames) {
+        std::ofstream(dir + "/audio_file") << name << "\n";
+        ReportCapture capture;
+        char out[512];
+        movie_pick_sound_file(dir.c_str(), out, sizeof out);
+        EXPECT_EQ(std::string(out), dir + "/audio.wav") << name;
+        EXPECT_TRUE(capture.contains("movie_pick_sound_file: ")) << name;
+    }
 }

@@ -546,7 +546,10 @@ TEST_F(NonvolTest, AFileLargerThanTheLimitIsReadUpToItsFirst716Bytes)
     memcpy(big.data(), &record, sizeof record);
     write_bytes(NONVOL_FILE, big.data(), big.size());
     memset(&g_nonvol, 0, sizeof g_nonvol);
+    ReportCapture capture;
     init_nonvol();
+    // The operator learns of it from the error log, with the file named.
+    EXPECT_EQ(capture.count(std::string("init_nonvol: ") + NONVOL_FILE + " went 100 bytes beyond"), 1);
     EXPECT_EQ(g_nonvol.centscontinue, 60u);
     EXPECT_EQ(read_bytes(NONVOL_FILE).size(), (size_t)NONVOL_SIZE);
 }

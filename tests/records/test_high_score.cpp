@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdint>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "foundation/debug_mem.h"
+#include "foundation/lib_file.h"
 #include "game/play/game_records.h"
 #include "sim/shot_simulator.h"
 #include "sim/team.h"
@@ -223,7 +225,7 @@ TEST_F(HighScoreFiles, ATextFieldFilledToItsLastByteIsWrittenCutAndTerminated)
 
 // ---- save and load ----
 
-TEST_F(HighScoreFiles, ARoundTripKeepsEveryFieldAndTurnsEqualScoresAround)
+TEST_F(HighScoreFiles, ARoundTripKeepsEveryFieldAndTheOrderOfEqualScores)
 {
     HIGH_SCORE* p_first = make_entry("FIRST", 80, 100);
     p_first->Style = 123;
@@ -241,19 +243,55 @@ TEST_F(HighScoreFiles, ARoundTripKeepsEveryFieldAndTurnsEqualScoresAround)
     ASSERT_TRUE(high_score_list_load(&loaded, "var/hs/lucky13.og"));
     EXPECT_FALSE(capture.contains("unused var")) << "every stored key is read";
     EXPECT_EQ(loaded.mNumScores, 3);
-    // Entries are inserted in file order with the same rule, so of two equal
-    // scores the one stored second comes out first.
-    EXPECT_EQ(names_in_order(loaded), (std::vector<std::string>{ "FIRST", "SECOND", "LOW" }));
-    const HIGH_SCORE* p = loaded.mpScores;
+    // Equal scores keep the order of the file: the list comes back as it was.
+    EXPECT_EQ(names_in_order(loaded), (std::vector<std::string>{ "SECOND", "FIRST", "LOW" }));
+    const HIGH_SCORE* p = loaded.mpScores->mpNext;
     EXPECT_EQ(p->Score, 80);
     EXPECT_EQ(p->Style, 123);
     EXPECT_EQ(p->TimeStamp, 100);
     EXPECT_EQ(p->PuckColor, BLUE);
     EXPECT_EQ(p->PuckDecal, DECAL_TARVIK);
     EXPECT_STREQ(p->ShotFilename, "shot000000100.og");
-    EXPECT_STREQ(p->mpNext->ShotFilename, "");
-    EXPECT_EQ(p->mpNext->mpNext->TimeStamp, 50);
+    EXPECT_STREQ(loaded.mpScores->ShotFilename, "");
+    EXPECT_EQ(p->mpNext->TimeStamp, 50);
     high_score_list_free(&loaded);
+}
+
+// Ties stay in their places however often the game restarts, and a file out
+// of order (edited by hand) still loads sorted, its ties in file order.
+TEST_F(HighScoreFiles, EqualScoresKeepTheirPlacesOverManyLoads)
+{
+    for (const char* p_name : { "A", "B", "C", "D" }) high_score_list_add(&mList, make_entry(p_name, 50));
+    high_score_list_add(&mList, make_entry("TOP", 90));
+    const std::vector<std::string> order = names_in_order(mList);
+    ASSERT_EQ(order, (std::vector<std::string>{ "TOP", "D", "C", "B", "A" }));
+    for (int restart = 0; restart < 3; restart++) {
+        ASSERT_TRUE(high_score_list_save(&mList, "var/hs/pro.og"));
+        high_score_list_free(&mList);
+        ASSERT_TRUE(high_score_list_load(&mList, "var/hs/pro.og"));
+        EXPECT_EQ(names_in_order(mList), order) << "restart " << restart;
+    }
+    write_text("var/hs/pro.og", list_text(entry_text("x", 5) + entry_text("y", 9) + entry_text("z", 5) +
+                                              entry_text("w", 9), 4));
+    ASSERT_TRUE(high_score_list_load(&mList, "var/hs/pro.og"));
+    EXPECT_EQ(names_in_order(mList), (std::vector<std::string>{ "y", "w", "x", "z" }));
+}
+
+TEST_F(HighScoreFiles, TrimKeepsTheTopAndHandsBackTheRest)
+{
+    for (int i = 0; i < 5; i++) high_score_list_add(&mList, make_entry(std::to_string(i).c_str(), i));
+    HIGH_SCORE* p_dropped = high_score_list_trim(&mList, 3);
+    EXPECT_EQ(names_in_order(mList), (std::vector<std::string>{ "4", "3", "2" }));
+    EXPECT_EQ(mList.mNumScores, 3);
+    ASSERT_NE(p_dropped, nullptr);
+    EXPECT_STREQ(p_dropped->Name, "1");
+    ASSERT_NE(p_dropped->mpNext, nullptr);
+    EXPECT_STREQ(p_dropped->mpNext->Name, "0");
+    EXPECT_EQ(p_dropped->mpNext->mpNext, nullptr);
+    HIGH_SCORE_LIST dropped = { p_dropped, 2 };
+    high_score_list_free(&dropped);
+    EXPECT_EQ(high_score_list_trim(&mList, 3), nullptr);
+    EXPECT_EQ(mList.mNumScores, 3);
 }
 
 TEST_F(HighScoreFiles, AbsolutePathsWork)
@@ -467,23 +505,105 @@ TEST_F(HighScoreFiles, AMissingOrUnreadablePathGivesAnEmptyList)
     }
 }
 
-// The game's lists: a damaged file is left alone at start-up and replaced
-// only when a new entry is added.
-TEST_F(HighScoreFiles, AnUnreadableListFileIsKeptUntilANewEntryIsAdded)
+// The game's lists: a file that cannot be read whole is moved aside (kept
+// under a name that says so, and logged) at start-up, so the next save
+// cannot write over it.
+TEST_F(HighScoreFiles, ADamagedListFileIsKeptAsideBeforeANewOneIsWritten)
 {
-    const std::string damaged = "HIGH_SCORE_LIST {{{ \x7f not a list";
-    write_text("var/hs/lucky13.og", damaged);
-    game_load_high_scores();
-    EXPECT_EQ(game_get_high_scores(GAME_HS_LUCKY13)->mNumScores, 0);
-    EXPECT_EQ(test_read_file("var/hs/lucky13.og"), damaged);
-    EXPECT_FALSE(exists("var/hs/bumper.og")) << "loading writes nothing";
+    struct Case {
+        const char* mpLabel;
+        std::string mText;
+        size_t mLoaded;
+    };
+    const Case cases[] = {
+        { "not a list", "HIGH_SCORE_LIST {{{ \x7f not a list", 0 },
+        { "cut off inside an entry", list_text(entry_text("a", 5) + entry_text("b", 6), 2).substr(0, 150), 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mpLabel);
+        ASSERT_EQ(system("rm -f var/hs/*"), 0);
+        write_text("var/hs/lucky13.og", c.mText);
+        ReportCapture capture;
+        game_load_high_scores();
+        EXPECT_EQ(game_get_high_scores(GAME_HS_LUCKY13)->mNumScores, (int32_t)c.mLoaded);
+        EXPECT_FALSE(exists("var/hs/lucky13.og"));
+        EXPECT_EQ(test_read_file("var/hs/lucky13.og.damaged"), c.mText);
+        EXPECT_TRUE(capture.contains("file_keep_damaged: var/hs/lucky13.og could not be read; kept as "
+                                     "var/hs/lucky13.og.damaged"));
+        EXPECT_FALSE(exists("var/hs/bumper.og")) << "loading writes nothing";
+        EXPECT_FALSE(exists("var/hs/bumper.og.damaged")) << "a missing file is not damaged";
 
-    game_add_high_score(make_entry("NEW", 7), GAME_HS_LUCKY13);
-    HIGH_SCORE_LIST loaded = { nullptr, 0 };
-    ASSERT_TRUE(high_score_list_load(&loaded, "var/hs/lucky13.og"));
-    EXPECT_EQ(names_in_order(loaded), (std::vector<std::string>{ "NEW" }));
-    high_score_list_free(&loaded);
-    game_clear_high_scores(GAME_HS_LUCKY13);
+        game_add_high_score(make_entry("NEW", 7), GAME_HS_LUCKY13);
+        EXPECT_EQ(test_read_file("var/hs/lucky13.og.damaged"), c.mText);
+        HIGH_SCORE_LIST loaded = { nullptr, 0 };
+        ASSERT_TRUE(high_score_list_load(&loaded, "var/hs/lucky13.og"));
+        EXPECT_EQ(loaded.mNumScores, (int32_t)c.mLoaded + 1);
+        high_score_list_free(&loaded);
+        game_clear_high_scores(GAME_HS_LUCKY13);
+    }
+}
+
+TEST_F(HighScoreFiles, DamagedCopiesAreNumberedAndBounded)
+{
+    for (int i = 1; i <= FILE_DAMAGED_COPIES_MAX + 2; i++) {
+        write_text("var/hs/pro.og", "damaged " + std::to_string(i));
+        char kept[128];
+        ASSERT_TRUE(file_keep_damaged("var/hs/pro.og", kept, sizeof kept));
+        const std::string expected = i == 1 ? "var/hs/pro.og.damaged"
+                                            : "var/hs/pro.og.damaged." + std::to_string(std::min(i, 9));
+        EXPECT_EQ(std::string(kept), expected);
+    }
+    EXPECT_EQ(test_read_file("var/hs/pro.og.damaged"), "damaged 1");
+    EXPECT_EQ(test_read_file("var/hs/pro.og.damaged.8"), "damaged 8");
+    EXPECT_EQ(test_read_file("var/hs/pro.og.damaged.9"), "damaged 11");
+    EXPECT_FALSE(exists("var/hs/pro.og.damaged.10"));
+    EXPECT_FALSE(file_keep_damaged("var/hs/none.og", nullptr, 0));
+    ASSERT_EQ(system("mkdir -p var/hs/folder.og"), 0);
+    EXPECT_FALSE(file_keep_damaged("var/hs/folder.og", nullptr, 0));
+}
+
+// A list keeps a fixed number of entries; the shot file of one that drops
+// out goes with it, and a long list from an older game is cut at start-up.
+TEST_F(HighScoreFiles, AListIsBoundedAndDroppedEntriesTakeTheirShotFiles)
+{
+    const int max = HIGH_SCORE_LIST_MAX_ENTRIES;
+    ASSERT_EQ(system("rm -f var/hs/*"), 0);
+    game_load_high_scores();
+    auto add = [](const std::string& name, int score) {
+        HIGH_SCORE* p_entry = make_entry(name.c_str(), score);
+        snprintf(p_entry->ShotFilename, sizeof p_entry->ShotFilename, "%s.og", name.c_str());
+        write_text("var/shots/" + name + ".og", "shot");
+        return game_add_high_score(p_entry, GAME_HS_PRO);
+    };
+    for (int i = 0; i < max; i++) EXPECT_EQ(add("s" + std::to_string(i), 1000 + i), 0);
+    EXPECT_EQ(game_get_high_scores(GAME_HS_PRO)->mNumScores, max);
+    EXPECT_EQ(add("low", 1), max) << "the place it took, though it does not stay";
+    EXPECT_FALSE(exists("var/shots/low.og"));
+    EXPECT_EQ(add("high", 5000), 0);
+    EXPECT_EQ(game_get_high_scores(GAME_HS_PRO)->mNumScores, max);
+    EXPECT_FALSE(exists("var/shots/s0.og")) << "the lowest dropped out";
+    EXPECT_TRUE(exists("var/shots/s1.og"));
+    EXPECT_TRUE(exists("var/shots/high.og"));
+
+    // An older game's list of three times the bound.
+    std::string entries;
+    for (int i = 0; i < 3 * max; i++) {
+        const std::string name = "old" + std::to_string(i);
+        entries += entry_text(name, 10000 - i, "        STRING ShotFilename = \"" + name + ".og\";\n");
+        write_text("var/shots/" + name + ".og", "shot");
+    }
+    write_text("var/hs/bumper.og", list_text(entries, 3 * max));
+    game_load_high_scores();
+    EXPECT_EQ(game_get_high_scores(GAME_HS_BUMPER)->mNumScores, max);
+    EXPECT_TRUE(exists("var/shots/old" + std::to_string(max - 1) + ".og"));
+    EXPECT_FALSE(exists("var/shots/old" + std::to_string(max) + ".og"));
+    EXPECT_FALSE(exists("var/shots/old" + std::to_string(3 * max - 1) + ".og"));
+    HIGH_SCORE_LIST saved = { nullptr, 0 };
+    ASSERT_TRUE(high_score_list_load(&saved, "var/hs/bumper.og"));
+    EXPECT_EQ(saved.mNumScores, max) << "the shorter list is saved";
+    high_score_list_free(&saved);
+    game_clear_high_scores(GAME_HS_PRO);
+    game_clear_high_scores(GAME_HS_BUMPER);
 }
 
 // ---- a write that fails ----

@@ -109,3 +109,19 @@ TEST(ShotsimTool, BadArgumentsAndFilesExitWithOne)
     for (int ii = 0; ii < 9; ii++) nine += " --throw 0 -3 0 0.5";
     EXPECT_EQ(run_shotsim("--out x.og" + nine).mStatus, 1);
 }
+
+// Every report the tool prints ends its own line, so two never run together.
+TEST(ShotsimTool, ReportsEndInLineFeeds)
+{
+    TempDirScope dir("shotsim");
+    std::ofstream("bad.og") << "IF (1 == \"a\") { INT X = 1; }\nIF (2.5 == \"b\") { INT Y = 1; }\n";
+    run_shotsim("--out x.og --in bad.og");
+    const std::string err = test_read_file("stderr.txt");
+    EXPECT_NE(err.find("comparing different types\n"), std::string::npos) << err;
+    std::istringstream lines(err);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const size_t at = line.find("Programmer ");
+        EXPECT_TRUE(at == std::string::npos || at == 0) << "reports run together: " << line;
+    }
+}

@@ -8,8 +8,11 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "foundation/debug_mem.h"
+#include "foundation/lib_file.h"
 #include "foundation/parser.h"
 #include "sim/shot_simulator.h"
 #include "sim/sim_state.h"
@@ -158,6 +161,40 @@ TEST(SimRecords, WrittenStateHasTheKeysInOrder)
         "    }\n"
         "}\n";
     EXPECT_EQ(text, expected);
+}
+
+// Shot and state files replace the old file whole ("~", sync, rename): a
+// save that cannot be completed leaves the old file as it was, and a
+// completed one is a new file (a hard link to the old one keeps the old bytes).
+TEST(SimRecords, ShotAndStateFilesAreReplacedWholeNeverWrittenInPlace)
+{
+    TempDirScope dir("sim_records");
+    SIM_STATE state = sim_test_state();
+    sim_test_add_puck(&state, 0.0f, 1.0f);
+    const int32_t colors[2] = { GREEN, PINK };
+    const int32_t decals[2] = { DECAL_0, DECAL_0 };
+    SHOT_SIMULATOR sim;
+    shot_simulator_set_initial_state(&sim, &state);
+    std::function<bool(const char*)> savers[] = {
+        [&](const char* p_name) { return shot_simulator_save_shot(&state, colors, decals, p_name); },
+        [&](const char* p_name) { return shot_simulator_save_state(&sim, p_name); },
+    };
+    for (auto& save : savers) {
+        std::ofstream("kept.og") << "old bytes";
+        ASSERT_EQ(link("kept.og", "link.og"), 0);
+        ASSERT_TRUE(save("kept.og"));
+        EXPECT_EQ(test_read_file("link.og"), "old bytes") << "written in place";
+        EXPECT_NE(test_read_file("kept.og"), "old bytes");
+        EXPECT_FALSE(file_exists("kept.og~"));
+        ASSERT_EQ(unlink("link.og"), 0);
+
+        std::ofstream("kept.og") << "old bytes";
+        ASSERT_EQ(mkdir("kept.og~", 0700), 0);  // the "~" file cannot be made
+        ReportCapture capture;
+        EXPECT_FALSE(save("kept.og"));
+        EXPECT_EQ(test_read_file("kept.og"), "old bytes");
+        ASSERT_EQ(rmdir("kept.og~"), 0);
+    }
 }
 
 TEST(SimRecords, SavedShotHoldsColoursDecalsAndTheState)

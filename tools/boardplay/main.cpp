@@ -26,7 +26,8 @@ static const char* kHelp =
     "\n"
     "options:\n"
     "  -c TEXT       commands given on the command line (';' separates them)\n"
-    "  --node PATH   the node to write (default $GAME_SYSROOT/dev/usb/oxaio0)\n"
+    "  --node PATH   the node to write (default $GAME_SYSROOT/dev/usb/oxaio0;\n"
+    "                without --node, GAME_SYSROOT must be set, as for the game)\n"
     "  --make        create the node as a FIFO when it is missing\n"
     "  --wait SEC    wait at most SEC seconds for the game to open the node\n"
     "                (default 30; the game looks for its board every 5 s)\n"
@@ -93,7 +94,8 @@ static int open_node(const std::string& path, bool b_make, int wait_seconds)
     struct stat st;
     if (stat(path.c_str(), &st) != 0) {
         if (!b_make) {
-            fprintf(stderr, "boardplay: %s does not exist (use --make to create it)\n", path.c_str());
+            fprintf(stderr, "boardplay: %s does not exist (is GAME_SYSROOT the game's? --make creates it)\n",
+                    path.c_str());
             return -1;
         }
         if (mkfifo(path.c_str(), 0666) != 0 && errno != EEXIST) {
@@ -148,7 +150,7 @@ static int play(const BoardScript& script, int fd, bool b_dry_run)
 int main(int argc, char** argv)
 {
     signal(SIGPIPE, SIG_IGN);
-    std::string node = GAME_SYSROOT_PATH("/dev/usb/oxaio0");
+    std::string node;
     bool b_make = false, b_dry_run = false;
     int wait_seconds = 30;
     BoardScript script{};
@@ -210,6 +212,16 @@ int main(int argc, char** argv)
     // the game takes its first report only as the reference for coin edges.
     script.mSteps.insert(script.mSteps.begin(), BoardStep{0, 0, 0, 0, 0});
     if (b_dry_run) return play(script, -1, true);
+    if (node.empty()) {
+        const char* p_sysroot = getenv("GAME_SYSROOT");
+        if (p_sysroot == nullptr || p_sysroot[0] == '\0') {
+            fprintf(stderr, "boardplay: GAME_SYSROOT is not set: set it to the folder the game was started with "
+                            "(GAME_SYSROOT=/tmp/cab for the game's FIFO /tmp/cab/dev/usb/oxaio0), or give "
+                            "--node PATH\n");
+            return 1;
+        }
+        node = GAME_SYSROOT_PATH("/dev/usb/oxaio0");
+    }
     int fd = open_node(node, b_make, wait_seconds);
     if (fd < 0) return 1;
     int status = play(script, fd, false);

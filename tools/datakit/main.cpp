@@ -6,15 +6,19 @@
 
 #include "tools/datakit/datakit.h"
 
-static void datakit_usage(void)
+static void datakit_usage(FILE* p_out)
 {
-    fprintf(stderr, "usage: datakit OUTDIR [GENERATOR...]\n       datakit --list\n");
+    fprintf(p_out, "usage: datakit OUTDIR [GENERATOR...]\n       datakit --list\n       datakit --help\n");
 }
 
 int main(int argc, char** argv)
 {
     int count = 0;
     const DatakitGenerator* p_generators = datakit_get_generators(&count);
+    if (argc == 2 && (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0)) {
+        datakit_usage(stdout);
+        return 0;
+    }
     if (argc == 2 && strcmp(argv[1], "--list") == 0) {
         for (int ii = 0; ii < count; ii++) {
             printf("%s\n", p_generators[ii].mpName);
@@ -22,7 +26,7 @@ int main(int argc, char** argv)
         return 0;
     }
     if (argc < 2 || argv[1][0] == '\0' || argv[1][0] == '-') {
-        datakit_usage();
+        datakit_usage(stderr);
         return 1;
     }
     for (int aa = 2; aa < argc; aa++) {

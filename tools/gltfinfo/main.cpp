@@ -11,15 +11,6 @@
 #include "platform/engine/ts_material_list.h"
 #include "platform/engine/ts_shape.h"
 
-static int gltfinfo_print_log(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    vfprintf(stderr, format, args);
-    va_end(args);
-    return 0;
-}
-
 static void gltfinfo_flag_names(unsigned flags, char* p_out, size_t size)
 {
     struct FlagName { unsigned mBit; const char* mpName; };
@@ -50,11 +41,17 @@ static const char* gltfinfo_path_name(int path)
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0)) {
+        printf("usage: gltfinfo FILE\n"
+               "Prints what the shape runtime reads from a glTF file: nodes, objects, meshes, materials,\n"
+               "sequences, the radius and the detail costs. Exit status 1 when the file is not usable.\n");
+        return 0;
+    }
     if (argc != 2) {
         fprintf(stderr, "usage: gltfinfo FILE\n");
         return 2;
     }
-    lib_debug_startup(nullptr, gltfinfo_print_log);
+    lib_debug_startup(nullptr, debug_stderr_log);
     FILE* p_file = fopen(argv[1], "rb");
     if (p_file == nullptr) {
         fprintf(stderr, "gltfinfo: cannot open %s\n", argv[1]);

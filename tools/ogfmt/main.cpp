@@ -99,9 +99,9 @@ static bool format_file(const char* p_given_path, const std::vector<std::string>
     return b_clean && !sbProgrammerErrors;
 }
 
-static void usage(void)
+static void usage(FILE* p_out)
 {
-    fprintf(stderr, "usage: ogfmt [-t RECORD_TYPE]... FILE.og...\n");
+    fprintf(p_out, "usage: ogfmt [-t RECORD_TYPE]... FILE.og...\n");
 }
 
 int main(int argc, char** argv)
@@ -112,19 +112,19 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; i++) {
         if (strcmp(argv[i], "-t") == 0) {
             if (i + 1 >= argc) {
-                usage();
+                usage(stderr);
                 return 2;
             }
             record_types.push_back(argv[++i]);
         } else if (strcmp(argv[i], "-h") == 0 || strcmp(argv[i], "--help") == 0) {
-            usage();
+            usage(stdout);
             return 0;
         } else {
             files.push_back(argv[i]);
         }
     }
     if (files.empty()) {
-        usage();
+        usage(stderr);
         return 2;
     }
     bool b_clean = true;

@@ -42,18 +42,11 @@ struct SceneViewArgs {
     const char* mpScene;
 };
 
-static int sceneview_log(const char* format, ...)
+static void sceneview_usage(FILE* p_out)
 {
-    va_list args;
-    va_start(args, format);
-    vfprintf(stderr, format, args);
-    va_end(args);
-    return 0;
-}
-
-static void sceneview_usage(void)
-{
-    fprintf(stderr, "usage: sceneview [--game-dir DIR] [--shot FILE.png] [--frames N] SCENE.og\n");
+    fprintf(p_out, "usage: sceneview [--game-dir DIR] [--shot FILE.png] [--frames N] SCENE.og\n"
+                   "Opens the window on the scene (arrow keys orbit the table, Escape ends); with --shot\n"
+                   "saves the picture after N frames of 1/60 s instead.\n");
 }
 
 static bool sceneview_parse_args(int argc, char** argv, SceneViewArgs* p_args)
@@ -146,9 +139,15 @@ static int sceneview_run(const SceneViewArgs& args)
 
 int main(int argc, char** argv)
 {
+    for (int i = 1; i < argc; i++) {
+        if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) {
+            sceneview_usage(stdout);
+            return 0;
+        }
+    }
     SceneViewArgs args;
     if (!sceneview_parse_args(argc, argv, &args)) {
-        sceneview_usage();
+        sceneview_usage(stderr);
         return 2;
     }
     args.mShot = sceneview_absolute(args.mShot);
@@ -156,7 +155,7 @@ int main(int argc, char** argv)
         fprintf(stderr, "sceneview: cannot enter %s\n", args.mpGameDir);
         return 1;
     }
-    lib_debug_startup(nullptr, sceneview_log);
+    lib_debug_startup(nullptr, debug_stderr_log);
     lib_timer_startup();
     lib_math_startup();
     lib_string_startup();

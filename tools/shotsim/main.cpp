@@ -77,14 +77,10 @@ static bool shotsim_parse_int(long long* p_out, const char* p_text, long long mi
     return true;
 }
 
-// Reports reach stderr, so the result lines on stdout stay clean.
-static int shotsim_log(const char* p_format, ...)
+static void shotsim_usage(FILE* p_out)
 {
-    va_list args;
-    va_start(args, p_format);
-    const int count = vfprintf(stderr, p_format, args);
-    va_end(args);
-    return count;
+    fprintf(p_out, "usage: shotsim [--in FILE] [--rules N] [--throw X Z VX VZ]...\n"
+                   "               [--ai INDEX [--seed S] [--ai-throws N]] --out FILE\n");
 }
 
 static int shotsim_fail(const char* p_format, ...)
@@ -205,7 +201,7 @@ static void shotsim_load_points_maps(const std::string& start_dir)
         }
     }
     if (chdir(game_dir.c_str()) != 0) {
-        shotsim_log("shotsim: no game directory at %s; every puck scores 0\n", game_dir.c_str());
+        debug_stderr_log("shotsim: no game directory at %s; every puck scores 0\n", game_dir.c_str());
         return;
     }
     sim_puck_load_points_maps();
@@ -213,7 +209,7 @@ static void shotsim_load_points_maps(const std::string& start_dir)
         ai_data_load_params("data/ai_params.txt");
     }
     if (chdir(start_dir.c_str()) != 0) {
-        shotsim_log("shotsim: cannot return to %s\n", start_dir.c_str());
+        debug_stderr_log("shotsim: cannot return to %s\n", start_dir.c_str());
     }
 }
 
@@ -309,7 +305,7 @@ static long shotsim_run_round(ROUND* p_round, int rules, const std::vector<Shots
     }
 
     if (chdir(start_dir.c_str()) != 0) {
-        shotsim_log("shotsim: cannot return to %s\n", start_dir.c_str());
+        debug_stderr_log("shotsim: cannot return to %s\n", start_dir.c_str());
     }
     nftw(work_dir, shotsim_remove_entry, 8, FTW_DEPTH | FTW_PHYS);
     return p_error->empty() ? steps : -1;
@@ -317,13 +313,18 @@ static long shotsim_run_round(ROUND* p_round, int rules, const std::vector<Shots
 
 int main(int argc, char** argv)
 {
-    lib_debug_set_callback(shotsim_log);
+    lib_debug_set_callback(debug_stderr_log);
 
+    for (int ii = 1; ii < argc; ii++) {
+        if (strcmp(argv[ii], "--help") == 0 || strcmp(argv[ii], "-h") == 0) {
+            shotsim_usage(stdout);
+            return 0;
+        }
+    }
     ShotsimArgs args;
     std::string error;
     if (!shotsim_parse_args(&args, argc, argv, &error)) {
-        fprintf(stderr, "usage: shotsim [--in FILE] [--rules N] [--throw X Z VX VZ]...\n"
-                        "               [--ai INDEX [--seed S] [--ai-throws N]] --out FILE\n");
+        shotsim_usage(stderr);
         return shotsim_fail("%s", error.c_str());
     }
     const std::string start_dir = shotsim_current_dir();
