@@ -353,6 +353,25 @@ static void pci_memory_card_change_end(PciMemoryCard* p_card)
                      pci_memory_load(pci_memory_card_input_word(p_card, CCTALK_IN_BEGIN)));
 }
 
+void pci_memory_card_fill_window(PciMemoryCard* p_card, const void* p_bytes, size_t size)
+{
+    ASSERT(p_card != NULL);
+    if (p_card == nullptr) return;
+    std::lock_guard<std::mutex> lock(p_card->mFirmwareMutex);
+    if (size > PCI_MEMORY_WINDOW_BYTES) size = PCI_MEMORY_WINDOW_BYTES;
+    memset(p_card->mpWindow, 0, PCI_MEMORY_WINDOW_BYTES);
+    if (p_bytes != nullptr && size > 0) memcpy(p_card->mpWindow, p_bytes, size);
+}
+
+void pci_memory_card_read_window(PciMemoryCard* p_card, void* p_out, size_t size)
+{
+    ASSERT(p_card != NULL);
+    if (p_card == nullptr || p_out == nullptr) return;
+    std::lock_guard<std::mutex> lock(p_card->mFirmwareMutex);
+    if (size > PCI_MEMORY_WINDOW_BYTES) size = PCI_MEMORY_WINDOW_BYTES;
+    memcpy(p_out, p_card->mpWindow, size);
+}
+
 PciMemoryCard* pci_memory_bus_insert_card(PciMemoryBus* p_bus, int device, uint32_t interface_level)
 {
     PciMemoryDevice* p_device = pci_memory_device(p_bus, device);

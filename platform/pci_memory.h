@@ -71,6 +71,11 @@ bool pci_memory_card_insert_coin(PciMemoryCard* p_card, int acceptor, int coin);
 void pci_memory_card_revalue_acceptor(PciMemoryCard* p_card, int acceptor, int32_t cents);
 // Sets the accumulated credit value (cents) under the counts.
 void pci_memory_card_set_credit(PciMemoryCard* p_card, uint32_t cents);
+// Broken firmware: the card's whole window becomes `size` bytes (the rest
+// zero), control block and all (fuzz targets).
+void pci_memory_card_fill_window(PciMemoryCard* p_card, const void* p_bytes, size_t size);
+// A copy of the first `size` bytes of the window.
+void pci_memory_card_read_window(PciMemoryCard* p_card, void* p_out, size_t size);
 // The firmware stops half-way through a change (begin count ahead of the end
 // count) until resumed.
 void pci_memory_card_stall(PciMemoryCard* p_card);

@@ -4,33 +4,29 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include "devices/sound.h"
 #include "devices/sound_wav.h"
 #include "foundation/debug_mem.h"
+#include "tests/fuzz/fuzz_memfile.h"
 
 static void fuzz_wav_quiet(const char* p_text) { (void)p_text; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* p_data, size_t size)
 {
-    static int sFd = -1;
-    static char sPath[64];
-    if (sFd < 0) {
+    static bool sbQuiet = false;
+    if (!sbQuiet) {
         sound_set_trace_hook(fuzz_wav_quiet);
-        sFd = memfd_create("fuzz.wav", 0);
-        if (sFd < 0) abort();
-        snprintf(sPath, sizeof sPath, "/proc/self/fd/%d", sFd);
+        sbQuiet = true;
     }
-    if (ftruncate(sFd, 0) != 0 || pwrite(sFd, p_data, size, 0) != (ssize_t)size) abort();
+    const char* p_path = fuzz_memfile_write(p_data, size);
     WavInfo info = {};
-    if (wav_read_header(sPath, &info)) {
+    if (wav_read_header(p_path, &info)) {
         if (info.mFileSize != size) abort();
         if ((uint64_t)info.mDataOffset + info.mDataLength > size) abort();
         if (info.mChannels < 1 || info.mChannels > 2 || info.mSampleRate != WAV_SAMPLE_RATE) abort();
         if ((uint64_t)info.mSampleCount * info.mChannels * (info.mBitsPerSample / 8) > info.mDataLength) abort();
-        int16_t* p_samples = wav_load(sPath, &info, nullptr, 0);
+        int16_t* p_samples = wav_load(p_path, &info, nullptr, 0);
         if (p_samples == nullptr) abort();
         int64_t sum = 0;
         for (uint32_t ii = 0; ii < info.mSampleCount; ii++) sum += p_samples[ii];

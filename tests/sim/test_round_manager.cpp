@@ -178,10 +178,11 @@ TEST_F(RoundTest, TruncatedSaveIsNeverReadBack)
     signal(SIGXFSZ, old_handler);
     ASSERT_GT(steps, 0);
     EXPECT_TRUE(capture.contains("unable to save shot to file ./var/shots/temp/shot3.og"));
+    // The cut text never takes the name (nor stays under the "~" name): the
+    // state in memory keeps all three pucks.
     struct stat st;
-    ASSERT_EQ(stat("var/shots/temp/shot3.og", &st), 0);
-    EXPECT_LE(st.st_size, 900);
-    // The partial file holds one puck at most: the state in memory keeps all three.
+    EXPECT_NE(stat("var/shots/temp/shot3.og", &st), 0);
+    EXPECT_NE(stat("var/shots/temp/shot3.og~", &st), 0);
     const SIM_STATE& state = round.mShotSim.mCurrentState;
     ASSERT_EQ(state.mNumPucks, 3);
     EXPECT_EQ(state.Puck[2].State, RESTING);
