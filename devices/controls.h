@@ -89,13 +89,17 @@ uint32_t controls_mouse_word(void);
 // ---- desk input (controls_input.cpp) ----
 
 // Where key and mouse state come from. The default is the game window's
-// snapshot (graphics/glextensions.h), taken on the main thread once a frame.
+// snapshot (graphics/glextensions.h), taken on the main thread once a frame,
+// and its press counters, which its event callbacks advance at every press.
 struct ControlsInput {
     bool (*mpKeyIsDown)(int glfw_key);
     bool (*mpMouseButtonIsDown)(int button);
     // The cursor position in window pixels; false when the window does not
     // have the cursor.
     bool (*mpCursor)(double* p_x, double* p_y);
+    // Presses so far (wrapping counters); null when the source has only states.
+    uint32_t (*mpKeyPressCount)(int glfw_key);
+    uint32_t (*mpMouseButtonPressCount)(int button);
 };
 // Null puts the game window back.
 void controls_set_input(const ControlsInput* p_input);
@@ -115,15 +119,37 @@ const ControlsKey* controls_key_by_name(const char* p_name);
 // Raw trackball units per pixel of mouse motion on a desk.
 #define CONTROLS_MOUSE_UNITS_PER_PIXEL 4.0f
 
-// Reads the keyboard into *p_word. When Escape is down and an escape
-// callback is installed, calls it and leaves the word alone; returns true then.
+// A press counted between two polls shows as down for at least one poll and
+// until a latch of the main loop has taken it (at most this many polls), then
+// up for one poll before a further counted press: a tap shorter than a frame,
+// and each of several quick taps, reaches the word, the coin switches and the
+// game.
+enum { CONTROLS_TAP_MAX_POLLS = 4 };
+
+// Reads the keyboard into *p_word. When Escape is down (or was tapped) and an
+// escape callback is installed, calls it and leaves the word alone; returns
+// true then.
 bool controls_read_keyboard(uint32_t* p_word, ControlsCallback escape_callback);
 // Reads the mouse buttons into *p_word (SELECT, TEST, COIN1) and, while no
 // I/O board is open and the window has the cursor, turns cursor motion into
 // trackball motion.
 void controls_read_mouse(uint32_t* p_word);
-// Forgets the last cursor position (no motion until the next reading).
+// Forgets the last cursor position (no motion until the next reading) and
+// the presses taken; the next reading takes the counters as they stand.
 void controls_input_reset(void);
+
+// The keyboard and mouse stand in for the cabinet's buttons and trackball on
+// a desk. init_controls switches them off on a cabinet (GAME_CABINET=1): the
+// I/O board alone then gives the switches, the coins and the trackball.
+void controls_set_desk_input(bool b_enabled);
+bool controls_desk_input_enabled(void);
+
+// Counts every poll that saw player input: a press of any switch or key,
+// trackball or mouse motion. The play modes restart their idle time when it
+// moves.
+uint32_t controls_input_activity(void);
+// Latches since start-up (the controls thread asks it for taps).
+uint32_t controls_latch_count(void);
 
 // Back to the state at load: every word 0, first poll pending, callbacks
 // unset (tests; the threads must be stopped).
