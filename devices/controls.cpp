@@ -96,8 +96,10 @@ void controls_poll(void)
     live = controls_merge_source(live, &sMouse);
     live = controls_merge_source(live, &sBoard);
     g_controls_live.store(live, std::memory_order_relaxed);
-    // Player input: a switch or key that closed, or the ball (or mouse) moved.
-    if ((live & ~previous_live) != 0 || new_raw_x != raw_x || new_raw_y != raw_y) sInputActivity.fetch_add(1);
+    // Player input: a player button that closed, a swipe, or the ball (or the
+    // desk mouse) moved. Coins and the service switches are no play.
+    if ((live & ~previous_live & CONTROLS_PLAYER_BITS) != 0 || new_raw_x != raw_x || new_raw_y != raw_y)
+        sInputActivity.fetch_add(1);
 
     // 6-7: coins from the card, the meter, the outputs.
     if (!controls_coins_suspended()) {

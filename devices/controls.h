@@ -40,6 +40,9 @@ enum ButtonBits : uint32_t {
 };
 
 #define TRACKBALL_SWIPE_BITS (TRACKBALL_UP | TRACKBALL_DOWN | TRACKBALL_LEFT | TRACKBALL_RIGHT)
+// The player's controls: the five buttons and the trackball's swipes.
+#define CONTROLS_PLAYER_BITS \
+    (BUTTON_CAMERA | BUTTON_MUSIC | BUTTON_COMM | BUTTON_MENU | BUTTON_SELECT | TRACKBALL_SWIPE_BITS)
 // Period of the controls thread (just under 1/60 s).
 #define CONTROLS_POLL_USEC 16665u
 
@@ -144,8 +147,8 @@ void controls_input_reset(void);
 void controls_set_desk_input(bool b_enabled);
 bool controls_desk_input_enabled(void);
 
-// Counts every poll that saw player input: a press of any switch or key,
-// trackball or mouse motion. The play modes restart their idle time when it
+// Counts every poll that saw player input: a press of a player button
+// (CONTROLS_PLAYER_BITS), trackball or mouse motion. The play modes restart their idle time when it
 // moves.
 uint32_t controls_input_activity(void);
 // Latches since start-up (the controls thread asks it for taps).

@@ -363,7 +363,7 @@ TEST_F(ControlsTest, OnACabinetOnlyTheBoardGivesCoinsAndSwitches)
 }
 
 // Every input that a player makes moves the activity count: a key, a board
-// switch, trackball motion; a quiet poll does not.
+// button, trackball motion; a quiet poll or a coin does not.
 TEST_F(ControlsTest, InputActivityCountsPressesAndMotion)
 {
     poll();
@@ -372,9 +372,10 @@ TEST_F(ControlsTest, InputActivityCountsPressesAndMotion)
         {"nothing", [] {}, false},
         {"a key tap", [] { devtest::tap_key(GLFW_KEY_M); }, true},
         {"nothing after the tap", [] {}, false},
-        {"a board switch", [] { const uint8_t r[4] = {0, 0, 0x01, 0}; ioboard_handle_report(r); }, true},
-        {"the switch stays closed", [] {}, false},
+        {"a board button", [] { const uint8_t r[4] = {0, 0, 0x01, 0}; ioboard_handle_report(r); }, true},
+        {"the button stays closed", [] {}, false},
         {"trackball motion", [] { const uint8_t r[4] = {0, 5, 0x01, 0}; ioboard_handle_report(r); }, true},
+        {"a coin is no play", [] { const uint8_t r[4] = {0, 0, 0x01, 0x01}; ioboard_handle_report(r); }, false},
     };
     for (const Case& c : cases) {
         c.mInput();
