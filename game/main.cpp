@@ -216,6 +216,18 @@ static float main_setting_trackball_scale(int axis)
     return g_nonvol.tball[2 + axis] ? scale : -scale;
 }
 
+// The test mode's calls into the game layer.
+static void main_test_mode_leave(void) { mode_change(&attract_mode_def); }
+static void main_test_mode_resume(void)
+{
+    g_door_entry = false;
+    main_set_normal_operation(1);
+    main_set_game_start_enabled(1);
+}
+static bool main_test_mode_door_entry(void) { return g_door_entry; }
+static const TestModeGameCalls sTestModeGameCalls = {main_test_mode_leave, mode_change_pending,
+                                                     main_test_mode_resume, main_test_mode_door_entry};
+
 void main_startup(void)
 {
     sMainThread = pthread_self();
@@ -339,6 +351,7 @@ void main_startup(void)
     tournament_build_leaderboards();
 
     // 13: the first mode (queued; the first frame carries it out).
+    test_mode_set_game_calls(&sTestModeGameCalls);
     if (wizard_flag_exists()) {
         main_set_normal_operation(0);
         main_set_game_start_enabled(0);
