@@ -8,7 +8,7 @@
 #include "devices/credits.h"
 #include "devices/ioboard.h"
 #include "foundation/debug.h"
-#include "foundation/lib_timer.h"
+#include "foundation/mono_clock.h"
 
 int32_t g_coin_card_status = -1;
 
@@ -20,7 +20,9 @@ static std::atomic<bool> sbCoinsSuspended{false};
 // Controls thread only.
 static uint32_t sCardBaseline = 0;
 static int sMeterState = 0;
-static uint64_t sMeterStopwatch = 0;
+// Start of the meter's current phase on the monotonic clock: the coil needs
+// its 100 ms on and off in real time, whatever the frame rate.
+static uint64_t sMeterPhaseStartUsec = 0;
 
 void controls_set_coin1_value(float value) { sCoin1Value.store(value); }
 void controls_set_coin2_value(float value) { sCoin2Value.store(value); }
@@ -104,19 +106,19 @@ void coin_meter_step(void)
     case 0:
         if (credits_meter_pending() >= COIN_METER_STEP) {
             controls_outputs_set(COIN_METER_BIT);
-            master_timer_start(&sMeterStopwatch);
+            sMeterPhaseStartUsec = mono_clock_usec();
             sMeterState = 1;
         }
         break;
     case 1:
-        if (master_timer_elapsed_usec(&sMeterStopwatch) > COIN_METER_PULSE_USEC) {
+        if (mono_clock_usec() - sMeterPhaseStartUsec > COIN_METER_PULSE_USEC) {
             controls_outputs_clear(COIN_METER_BIT);
-            master_timer_start(&sMeterStopwatch);
+            sMeterPhaseStartUsec = mono_clock_usec();
             sMeterState = 2;
         }
         break;
     default:
-        if (master_timer_elapsed_usec(&sMeterStopwatch) > COIN_METER_PULSE_USEC) {
+        if (mono_clock_usec() - sMeterPhaseStartUsec > COIN_METER_PULSE_USEC) {
             credits_meter_take(COIN_METER_STEP);
             sMeterState = 0;
         }
@@ -134,6 +136,6 @@ void coins_reset(void)
     sbCoinsSuspended.store(false);
     sCardBaseline = 0;
     sMeterState = 0;
-    sMeterStopwatch = 0;
+    sMeterPhaseStartUsec = 0;
     g_coin_card_status = -1;
 }

@@ -10,7 +10,8 @@ typedef void (*ControlsCoinCallback)(float amount);
 
 // Output bit of the coin meter.
 #define COIN_METER_BIT 0x80u
-// Money per meter advance, and the pulse's on and off times (game clock).
+// Money per meter advance, and the pulse's on and off times: each phase lasts
+// more than this on the monotonic clock (at least 100 ms).
 #define COIN_METER_STEP 0.25f
 #define COIN_METER_PULSE_USEC 99999u
 

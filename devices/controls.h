@@ -40,6 +40,9 @@ enum ButtonBits : uint32_t {
 };
 
 #define TRACKBALL_SWIPE_BITS (TRACKBALL_UP | TRACKBALL_DOWN | TRACKBALL_LEFT | TRACKBALL_RIGHT)
+// The player's controls: the five buttons and the trackball's swipes.
+#define CONTROLS_PLAYER_BITS \
+    (BUTTON_CAMERA | BUTTON_MUSIC | BUTTON_COMM | BUTTON_MENU | BUTTON_SELECT | TRACKBALL_SWIPE_BITS)
 // Period of the controls thread (just under 1/60 s).
 #define CONTROLS_POLL_USEC 16665u
 
@@ -88,8 +91,9 @@ uint32_t controls_mouse_word(void);
 
 // ---- desk input (controls_input.cpp) ----
 
-// Where key and mouse state come from. The game installs the game window's
-// snapshot, taken on the main thread once a frame; until then (and in
+// Where key and mouse state come from: the game installs the game window's
+// snapshot, taken on the main thread once a frame, and its press counters,
+// which its event callbacks advance at every press. Until then (and in
 // programs without a window) there is no desk input.
 struct ControlsInput {
     bool (*mpKeyIsDown)(int glfw_key);
@@ -97,6 +101,9 @@ struct ControlsInput {
     // The cursor position in window pixels; false when the window does not
     // have the cursor.
     bool (*mpCursor)(double* p_x, double* p_y);
+    // Presses so far (wrapping counters); null when the source has only states.
+    uint32_t (*mpKeyPressCount)(int glfw_key);
+    uint32_t (*mpMouseButtonPressCount)(int button);
 };
 // Null removes the desk input.
 void controls_set_input(const ControlsInput* p_input);
@@ -116,15 +123,37 @@ const ControlsKey* controls_key_by_name(const char* p_name);
 // Raw trackball units per pixel of mouse motion on a desk.
 #define CONTROLS_MOUSE_UNITS_PER_PIXEL 4.0f
 
-// Reads the keyboard into *p_word. When Escape is down and an escape
-// callback is installed, calls it and leaves the word alone; returns true then.
+// A press counted between two polls shows as down for at least one poll and
+// until a latch of the main loop has taken it (at most this many polls), then
+// up for one poll before a further counted press: a tap shorter than a frame,
+// and each of several quick taps, reaches the word, the coin switches and the
+// game.
+enum { CONTROLS_TAP_MAX_POLLS = 4 };
+
+// Reads the keyboard into *p_word. When Escape is down (or was tapped) and an
+// escape callback is installed, calls it and leaves the word alone; returns
+// true then.
 bool controls_read_keyboard(uint32_t* p_word, ControlsCallback escape_callback);
 // Reads the mouse buttons into *p_word (SELECT, TEST, COIN1) and, while no
 // I/O board is open and the window has the cursor, turns cursor motion into
 // trackball motion.
 void controls_read_mouse(uint32_t* p_word);
-// Forgets the last cursor position (no motion until the next reading).
+// Forgets the last cursor position (no motion until the next reading) and
+// the presses taken; the next reading takes the counters as they stand.
 void controls_input_reset(void);
+
+// The keyboard and mouse stand in for the cabinet's buttons and trackball on
+// a desk. init_controls switches them off on a cabinet (GAME_CABINET=1): the
+// I/O board alone then gives the switches, the coins and the trackball.
+void controls_set_desk_input(bool b_enabled);
+bool controls_desk_input_enabled(void);
+
+// Counts every poll that saw player input: a press of a player button
+// (CONTROLS_PLAYER_BITS), trackball or mouse motion. The play modes restart their idle time when it
+// moves.
+uint32_t controls_input_activity(void);
+// Latches since start-up (the controls thread asks it for taps).
+uint32_t controls_latch_count(void);
 
 // Back to the state at load: every word 0, first poll pending, callbacks
 // unset (tests; the threads must be stopped).

@@ -41,10 +41,10 @@ static const ControlsMouseButton sMouseButtons[] = {
 };
 
 // Until the game installs the window's input there is none: no key, no
-// button, no cursor.
+// button, no cursor, no press.
 static bool controls_no_key(int) { return false; }
 static bool controls_no_cursor(double*, double*) { return false; }
-static const ControlsInput sNoInput = {controls_no_key, controls_no_key, controls_no_cursor};
+static const ControlsInput sNoInput = {controls_no_key, controls_no_key, controls_no_cursor, nullptr, nullptr};
 static std::atomic<const ControlsInput*> spInput{&sNoInput};
 
 // The cursor at the previous reading (controls thread).
@@ -52,9 +52,61 @@ static bool sbCursorKnown = false;
 static double sCursorX = 0.0;
 static double sCursorY = 0.0;
 
+// One key or button read as presses as well as states (controls thread).
+struct ControlsTap {
+    uint32_t mTaken;       // presses of the counter already shown
+    uint32_t mShownLatch;  // the latch count when the current press was first shown
+    int mShownPolls;       // polls the current press has shown
+    bool bPressShown;      // a counted press is showing
+    bool bLastDown;        // the state given at the previous reading
+    bool bStarted;         // read once: the counter's value is known
+};
+static ControlsTap sKeyTaps[CONTROLS_KEY_COUNT];
+static ControlsTap sEscapeTap;
+static ControlsTap sMouseTaps[sizeof sMouseButtons / sizeof sMouseButtons[0]];
+
 void controls_set_input(const ControlsInput* p_input) { spInput.store(p_input != nullptr ? p_input : &sNoInput); }
 
-void controls_input_reset(void) { sbCursorKnown = false; }
+void controls_input_reset(void)
+{
+    sbCursorKnown = false;
+    for (ControlsTap& tap : sKeyTaps) tap = ControlsTap{};
+    for (ControlsTap& tap : sMouseTaps) tap = ControlsTap{};
+    sEscapeTap = ControlsTap{};
+}
+
+// The state of one key: its state at the snapshot, or a press counted since
+// the previous reading (see CONTROLS_TAP_MAX_POLLS).
+static bool controls_tap_read(ControlsTap* p_tap, bool b_down, uint32_t (*p_count)(int), int code)
+{
+    const uint32_t count = p_count != nullptr ? p_count(code) : 0;
+    if (!p_tap->bStarted) {
+        // Presses before the first reading are not taps.
+        *p_tap = ControlsTap{count, 0, 0, false, b_down, true};
+        return b_down;
+    }
+    const uint32_t pending = count - p_tap->mTaken;
+    bool b_result;
+    if (p_tap->bPressShown &&
+        (controls_latch_count() == p_tap->mShownLatch && ++p_tap->mShownPolls < CONTROLS_TAP_MAX_POLLS)) {
+        b_result = true;
+    } else {
+        p_tap->bPressShown = false;
+        if (pending > 0 && !p_tap->bLastDown) {
+            p_tap->mTaken++;
+            p_tap->bPressShown = true;
+            p_tap->mShownLatch = controls_latch_count();
+            p_tap->mShownPolls = 0;
+            b_result = true;
+        } else if (pending > 0) {
+            b_result = false;  // up for one poll between two presses
+        } else {
+            b_result = b_down;
+        }
+    }
+    p_tap->bLastDown = b_result;
+    return b_result;
+}
 
 const ControlsKey* controls_key_by_name(const char* p_name)
 {
@@ -68,15 +120,23 @@ const ControlsKey* controls_key_by_name(const char* p_name)
 bool controls_read_keyboard(uint32_t* p_word, ControlsCallback escape_callback)
 {
     const ControlsInput* p_input = spInput.load();
-    if (p_input->mpKeyIsDown(g_controls_escape_key) && escape_callback != nullptr) {
+    const bool b_escape = controls_tap_read(&sEscapeTap, p_input->mpKeyIsDown(g_controls_escape_key),
+                                            p_input->mpKeyPressCount, g_controls_escape_key);
+    bool b_result = false;
+    if (b_escape && escape_callback != nullptr) {
         escape_callback();
-        return true;
+        b_result = true;
+    } else {
+        for (int i = 0; i < CONTROLS_KEY_COUNT; i++) {
+            const ControlsKey& key = g_controls_keys[i];
+            if (controls_tap_read(&sKeyTaps[i], p_input->mpKeyIsDown(key.mGlfwKey), p_input->mpKeyPressCount,
+                                  key.mGlfwKey))
+                *p_word |= key.mBits;
+            else
+                *p_word &= ~key.mBits;
+        }
     }
-    for (const ControlsKey& key : g_controls_keys) {
-        if (p_input->mpKeyIsDown(key.mGlfwKey)) *p_word |= key.mBits;
-        else *p_word &= ~key.mBits;
-    }
-    return false;
+    return b_result;
 }
 
 // Cursor motion since the previous reading becomes trackball motion: right
@@ -102,9 +162,13 @@ static void controls_read_mouse_motion(const ControlsInput* p_input)
 void controls_read_mouse(uint32_t* p_word)
 {
     const ControlsInput* p_input = spInput.load();
-    for (const ControlsMouseButton& button : sMouseButtons) {
-        if (p_input->mpMouseButtonIsDown(button.mButton)) *p_word |= button.mBits;
-        else *p_word &= ~button.mBits;
+    for (size_t i = 0; i < sizeof sMouseButtons / sizeof sMouseButtons[0]; i++) {
+        const ControlsMouseButton& button = sMouseButtons[i];
+        if (controls_tap_read(&sMouseTaps[i], p_input->mpMouseButtonIsDown(button.mButton),
+                              p_input->mpMouseButtonPressCount, button.mButton))
+            *p_word |= button.mBits;
+        else
+            *p_word &= ~button.mBits;
     }
     controls_read_mouse_motion(p_input);
 }

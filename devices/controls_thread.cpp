@@ -12,6 +12,7 @@
 #include "devices/credits.h"
 #include "devices/ioboard.h"
 #include "foundation/debug.h"
+#include "platform/system_actions.h"
 
 static std::atomic<bool> sbStopRequested{false};
 static std::mutex sThreadMutex;
@@ -78,6 +79,10 @@ static void controls_start_thread(void)
 
 void init_controls(void)
 {
+    if (system_actions_enabled()) {
+        controls_set_desk_input(false);
+        debug_logf("init_controls: on a cabinet the keyboard and mouse give no buttons, coins or trackball\n");
+    }
     controls_start_thread();
     ioboard_start();
     credits_clear();

@@ -114,16 +114,24 @@ void master_timer_update(void)
     gMasterTimer.mReferenceMsec = gMasterTimer.mNowMsec;
 }
 
+// The game clock, read under the lock: stopwatches run on any thread (the
+// controls and sound threads too) while the main thread updates the clock.
+static uint64_t master_timer_clock_msec(void)
+{
+    std::lock_guard<std::mutex> lock(sMasterTimerMutex);
+    return gMasterTimer.mClockMsec;
+}
+
 uint64_t master_timer_start(uint64_t* p_stopwatch)
 {
-    uint64_t now = gMasterTimer.mClockMsec;
+    uint64_t now = master_timer_clock_msec();
     if (p_stopwatch != NULL) *p_stopwatch = now;
     return now;
 }
 
 uint64_t master_timer_elapsed_usec(uint64_t* p_stopwatch)
 {
-    uint64_t clock = gMasterTimer.mClockMsec;
+    uint64_t clock = master_timer_clock_msec();
     if (p_stopwatch == NULL) return clock * 1000u;
     if (*p_stopwatch == 0) {
         *p_stopwatch = clock;

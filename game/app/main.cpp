@@ -232,6 +232,7 @@ static float main_setting_trackball_scale(int axis)
     return g_nonvol.tball[2 + axis] ? scale : -scale;
 }
 
+
 void main_startup(void)
 {
     sMainThread = pthread_self();

@@ -1,19 +1,19 @@
 // The one place where the game fills in the interfaces through which the
 // lower floors reach up: the clock setter of the timer, the simulation's
-// trackball and game figures, the desk input of the controls, the mode
-// requests of the service menu. Called first
-// in the start-up, before any library runs. (The graphics library installs
-// its own extensions into the engine stand-in when it starts the engine.)
+// trackball and game figures, the desk input of the controls, the test
+// mode's way back into the game. Called first in the start-up, before any
+// library runs. (The graphics library installs its own extensions into the
+// engine stand-in when it starts the engine.)
 #include "game/app/main.h"
-
 
 #include "devices/controls.h"
 #include "devices/trackball.h"
 #include "foundation/lib_timer.h"
+#include "game/app/mode.h"
 #include "game/modes/attract_mode.h"
 #include "game/play/game_state.h"
-#include "game/app/mode.h"
 #include "graphics/window/gl_window.h"
+#include "operator/test_mode.h"
 #include "platform/system_actions.h"
 #include "sim/scoring.h"
 #include "sim/shot_hooks.h"
@@ -31,11 +31,20 @@ static bool main_window_cursor(double* p_x, double* p_y)
     return true;
 }
 
-static void main_mode_attract(void) { mode_change(&attract_mode_def); }
+// The test mode's calls into the game layer.
+static void main_test_mode_leave(void) { mode_change(&attract_mode_def); }
+static void main_test_mode_resume(void)
+{
+    g_door_entry = false;
+    main_set_normal_operation(1);
+    main_set_game_start_enabled(1);
+}
+static bool main_test_mode_door_entry(void) { return g_door_entry; }
+static const TestModeGameCalls sTestModeGameCalls = {main_test_mode_leave, mode_change_pending,
+                                                     main_test_mode_resume, main_test_mode_door_entry};
 
-static const ModeRequests sModeRequests = {mode_change, submode_change, submode_next, main_mode_attract};
-
-const ControlsInput g_window_controls_input = {gl_key_is_down, gl_mouse_button_is_down, main_window_cursor};
+const ControlsInput g_window_controls_input = {gl_key_is_down, gl_mouse_button_is_down, main_window_cursor,
+                                               gl_key_press_count, gl_mouse_button_press_count};
 
 void main_install_interfaces(void)
 {
@@ -43,5 +52,5 @@ void main_install_interfaces(void)
     shot_hooks_set_trackball_position(trackball_get_position);
     sim_scoring_set_game_hooks(game_get_points_to_win, game_get_team_total);
     controls_set_input(&g_window_controls_input);
-    mode_requests_install(&sModeRequests);
+    test_mode_set_game_calls(&sTestModeGameCalls);
 }

@@ -194,6 +194,7 @@ void solo_new_game(void)
     game_visuals_follow(&gSoloMode.mVisuals, &p_round->mShotSim);
     metrics_request_reset();
     gSoloMode.mIdleSeconds = 0.0f;
+    gSoloMode.mSeenInputActivity = controls_input_activity();
     gSoloMode.mbScoreEntered = false;
     gSoloMode.mbHangerShown = false;
     popup_menu_init(&gSoloMode.mChallengeStack);
@@ -360,7 +361,10 @@ void solo_round_main(float dt)
     if (shot_simulator_is_at_rest(p_sim) && !p_sim->mbEvaluated) solo_round_evaluate();
     if (p_sim->mStage == SHOT_SETUP) {
         if (!solo_popup_open()) game_player_shot(p_round, p_visuals, &gSoloMode.mPuckHandler, dt);
-        if (p_sim->mStage == SHOT_RUNNING) announcer_puck_launched_solo(p_round);
+        if (p_sim->mStage == SHOT_RUNNING) {
+            gSoloMode.mIdleSeconds = 0.0f;  // a throw is play
+            announcer_puck_launched_solo(p_round);
+        }
     }
     if (p_sim->mStage == SHOT_FINISHED) solo_round_shot_over();
     game_camera_tick(p_round, &p_visuals->mPuckCam, dt);

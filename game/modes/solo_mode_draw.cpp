@@ -149,7 +149,12 @@ static const uint32_t kIdleButtons =
 
 static void solo_idle_exit(void)
 {
-    if (controls_pressed(kIdleButtons)) {
+    // Every input restarts the minute: a button or swipe at this latch, and
+    // any press or trackball motion the controls saw since the last frame
+    // (a swipe lasts one poll, which a latch may miss).
+    const uint32_t activity = controls_input_activity();
+    if (controls_pressed(kIdleButtons) || activity != gSoloMode.mSeenInputActivity) {
+        gSoloMode.mSeenInputActivity = activity;
         gSoloMode.mIdleSeconds = 0.0f;
         return;
     }

@@ -36,6 +36,7 @@ struct SoloMode {
     PuckHandler mPuckHandler;      // sPracticePuckHandler
     PopupStack mChallengeStack;    // sPracticeChallengeStack
     float mIdleSeconds;            // sPracticeIdleSeconds
+    uint32_t mSeenInputActivity;   // controls_input_activity when the idle time last restarted
     int32_t mShownPoints;          // sPracticeShownPoints
     bool mbHangerShown;            // sPracticeHangerShown
     float mGaugeValue;             // sPracticeGaugeValue

@@ -1,8 +1,7 @@
 // The records of the screens: every screen of the game and of the service
 // menu is a submode of a mode (the game's mode manager, game/app/mode.h, runs
 // them). They live here, below both, so that the service menu can define its
-// screens; a lower floor asks for a change of mode through the requests
-// below, which the game fills in at start-up.
+// screens.
 #pragma once
 
 #include <cstdint>
@@ -34,18 +33,3 @@ struct ModeDef {
     SubmodeEntry* mpSubmodes;
     int32_t mNumSubmodes;
 };
-
-// Mode changes asked for by the floors below the game. Until the game
-// installs its mode manager, a request does nothing.
-struct ModeRequests {
-    void (*mpModeChange)(ModeDef* p_mode);
-    void (*mpSubmodeChange)(int32_t submode_index);
-    void (*mpSubmodeNext)(void);
-    void (*mpAttract)(void);  // back to the attract loop
-};
-void mode_requests_install(const ModeRequests* p_requests);
-
-void mode_request_change(ModeDef* p_mode);
-void mode_request_submode(int32_t submode_index);
-void mode_request_submode_next(void);
-void mode_request_attract(void);

@@ -19,15 +19,23 @@ enum {
     GL_MOUSE_BUTTONS = GLFW_MOUSE_BUTTON_LAST + 1
 };
 
+// The window itself is the main thread's alone. Other threads (the controls
+// thread maps the cursor into the window) ask only the open flag and the
+// size, which are atomic words.
 static GLFWwindow* spWindow = nullptr;
-static int sWindowWidth = 0;
-static int sWindowHeight = 0;
+static std::atomic<bool> sbWindowOpen{false};
+static std::atomic<int> sWindowWidth{0};
+static std::atomic<int> sWindowHeight{0};
 
 // Written by gl_poll_events on the main thread; read by any thread.
 static std::atomic<uint32_t> sKeyWords[GL_KEY_WORDS];
 static std::atomic<uint32_t> sMouseButtonWord{0};
 static std::atomic<uint64_t> sCursorWord{0};  // x and y as two floats
 static std::atomic<bool> sbCloseRequested{false};
+// Presses counted by the event callbacks (during gl_poll_events), so that a
+// tap shorter than a frame is not lost between two snapshots.
+static std::atomic<uint32_t> sKeyPresses[GLFW_KEY_LAST + 1];
+static std::atomic<uint32_t> sMouseButtonPresses[GL_MOUSE_BUTTONS];
 
 static char sLastWindowError[256] = "";
 
@@ -146,6 +154,23 @@ static GLFWwindow* gl_try_open_window(int width, int height)
     return nullptr;
 }
 
+static void gl_key_event(GLFWwindow* p_window, int key, int scancode, int action, int mods)
+{
+    (void)p_window;
+    (void)scancode;
+    (void)mods;
+    if (action != GLFW_PRESS || key < 0 || key > GLFW_KEY_LAST) return;
+    sKeyPresses[key].fetch_add(1);
+}
+
+static void gl_mouse_button_event(GLFWwindow* p_window, int button, int action, int mods)
+{
+    (void)p_window;
+    (void)mods;
+    if (action != GLFW_PRESS || button < 0 || button >= GL_MOUSE_BUTTONS) return;
+    sMouseButtonPresses[button].fetch_add(1);
+}
+
 int gl_create_window(int width, int height)
 {
     if (spWindow != nullptr) {
@@ -166,14 +191,17 @@ int gl_create_window(int width, int height)
 
     // Events are polled, so key repeat does not arise; the cursor is hidden.
     glfwSetInputMode(spWindow, GLFW_CURSOR, GLFW_CURSOR_HIDDEN);
+    glfwSetKeyCallback(spWindow, gl_key_event);
+    glfwSetMouseButtonCallback(spWindow, gl_mouse_button_event);
 
     if (glewInit() != GLEW_OK) {
         ERROR_REPORT("GLEW failed to init - this is very bad");
     }
 
     engine_window_set_size(width, height);
-    sWindowWidth = width;
-    sWindowHeight = height;
+    sWindowWidth.store(width);
+    sWindowHeight.store(height);
+    sbWindowOpen.store(true);
 
     gl_trace_info();
     engine_gl_detect_caps();
@@ -185,6 +213,7 @@ int gl_create_window(int width, int height)
 void gl_close_window(void)
 {
     if (spWindow == nullptr) return;
+    sbWindowOpen.store(false);
     engine_gl_forget_caps();
     engine_gl_set_has_context(false);
     glfwDestroyWindow(spWindow);
@@ -194,10 +223,10 @@ void gl_close_window(void)
     sMouseButtonWord.store(0);
 }
 
-bool gl_window_is_open(void) { return spWindow != nullptr; }
+bool gl_window_is_open(void) { return sbWindowOpen.load(); }
 
-int get_window_width(void) { return sWindowWidth; }
-int get_window_height(void) { return sWindowHeight; }
+int get_window_width(void) { return sWindowWidth.load(); }
+int get_window_height(void) { return sWindowHeight.load(); }
 
 void gl_check_error(void)
 {
@@ -249,6 +278,18 @@ bool gl_key_is_down(int glfw_key)
 {
     if (glfw_key < 0 || glfw_key > GLFW_KEY_LAST) return false;
     return (sKeyWords[glfw_key / 32].load(std::memory_order_relaxed) >> (glfw_key % 32)) & 1u;
+}
+
+uint32_t gl_key_press_count(int glfw_key)
+{
+    if (glfw_key < 0 || glfw_key > GLFW_KEY_LAST) return 0;
+    return sKeyPresses[glfw_key].load();
+}
+
+uint32_t gl_mouse_button_press_count(int button)
+{
+    if (button < 0 || button >= GL_MOUSE_BUTTONS) return 0;
+    return sMouseButtonPresses[button].load();
 }
 
 bool gl_mouse_button_is_down(int button)

@@ -4,6 +4,8 @@
 // there can be read from any thread.
 #pragma once
 
+#include <cstdint>
+
 // Opens the window (RGBA8, 24-bit depth, 8-bit stencil, swap interval 1).
 // A display that refuses is tried again a few times, 400 ms apart.
 // Returns 1 on success; 0 when the window cannot be opened (reported; the
@@ -23,10 +25,16 @@ void gl_check_error(void);
 void gl_swap_buffers(void);
 
 // Main thread, once per frame: pumps window events and copies key and mouse
-// state and the cursor position into atomic words.
+// state and the cursor position into atomic words. The event callbacks count
+// every press as it happens, so a key pressed and released between two
+// snapshots still counts.
 void gl_poll_events(void);
 bool gl_key_is_down(int glfw_key);
 bool gl_mouse_button_is_down(int button);
+// Presses of a key or mouse button since the program started (wrapping
+// counters, read from any thread).
+uint32_t gl_key_press_count(int glfw_key);
+uint32_t gl_mouse_button_press_count(int button);
 void gl_mouse_get_position(double* p_x, double* p_y);
 bool gl_window_close_requested(void);
 

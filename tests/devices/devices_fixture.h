@@ -18,6 +18,7 @@
 #include "devices/ioboard.h"
 #include "devices/trackball.h"
 #include "foundation/lib_timer.h"
+#include "foundation/mono_clock.h"
 #include "platform/pci.h"
 
 namespace devtest {
@@ -42,12 +43,28 @@ inline bool fake_cursor(double* p_x, double* p_y)
     *p_y = gCursorY.load();
     return true;
 }
-inline const ControlsInput gFakeInput = {fake_key, fake_button, fake_cursor};
+// Presses as the window's event callbacks count them.
+inline std::atomic<uint32_t> gKeyPresses[512];
+inline std::atomic<uint32_t> gButtonPresses[8];
+inline uint32_t fake_key_presses(int key) { return key >= 0 && key < 512 ? gKeyPresses[key].load() : 0; }
+inline uint32_t fake_button_presses(int button) { return button >= 0 && button < 8 ? gButtonPresses[button].load() : 0; }
+inline const ControlsInput gFakeInput = {fake_key, fake_button, fake_cursor, fake_key_presses, fake_button_presses};
+// A key pressed and released again before any poll.
+inline void tap_key(int key) { gKeyPresses[key].fetch_add(1); }
+inline void tap_button(int button) { gButtonPresses[button].fetch_add(1); }
+// A key pressed and held (state and counter, as the window gives them).
+inline void press_key(int key)
+{
+    gKeyPresses[key].fetch_add(1);
+    gKeys[key].store(true);
+}
 
 inline void clear_desk(void)
 {
     for (auto& key : gKeys) key.store(false);
     for (auto& button : gButtons) button.store(false);
+    for (auto& count : gKeyPresses) count.store(0);
+    for (auto& count : gButtonPresses) count.store(0);
     gCursorInside.store(false);
 }
 
@@ -84,6 +101,7 @@ protected:
     {
         devtest::reset_all();
         timer_set_time_source(devtest::fake_usec);
+        mono_clock_set_source(devtest::fake_usec);
         init_master_timer();
         controls_set_input(&devtest::gFakeInput);
         trackball_init();
@@ -93,6 +111,7 @@ protected:
         devtest::reset_all();
         controls_set_input(nullptr);
         timer_set_time_source(nullptr);
+        mono_clock_set_source(nullptr);
     }
     // One polling tick, one sample period later on the fake clock.
     void poll(int count = 1)

@@ -153,6 +153,35 @@ TEST_F(CoinsTest, CapAndMeterPulses)
     EXPECT_EQ(credits_meter_pending(), 0.0f);
 }
 
+// The meter's phases are timed in real time: slow frames (the game clock
+// advancing in steps of 250 ms, or not at all) neither shorten nor stretch
+// a pulse. Each phase lasts at least 100 ms of the monotonic clock and ends
+// within one polling tick after that.
+TEST_F(CoinsTest, MeterPhasesFollowTheMonotonicClockNotTheFrames)
+{
+    report(0x00);
+    report(0x01);
+    report(0x00);
+    report(0x01);  // two coins: two pulses
+    struct Edge { uint32_t mBit; uint64_t mUsec; };
+    std::vector<Edge> edges;
+    uint32_t last = 0;
+    for (int tick = 0; tick < 200 && edges.size() < 4; tick++) {
+        coin_meter_step();
+        uint32_t bit = controls_outputs_get() & COIN_METER_BIT;
+        if (bit != last) edges.push_back({bit, mono_clock_usec()});
+        last = bit;
+        devtest::advance_usec(5000);  // 5 ms between polls
+        if (tick % 50 == 49) master_timer_update();  // a frame every 250 ms
+    }
+    ASSERT_EQ(edges.size(), 4u);
+    for (size_t i = 1; i < edges.size(); i++) {
+        uint64_t phase = edges[i].mUsec - edges[i - 1].mUsec;
+        EXPECT_GE(phase, 100000u) << "phase " << i;
+        EXPECT_LE(phase, 105000u) << "phase " << i;
+    }
+}
+
 TEST_F(CoinsTest, MeterAdvancesOncePerQuarterWhateverTheCoin)
 {
     controls_set_coin1_value(1.00f);

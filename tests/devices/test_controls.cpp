@@ -269,3 +269,121 @@ TEST_F(ControlsTest, TheThreadPollsOnItsOwn)
     EXPECT_TRUE(devtest::wait_until([] { return (g_controls_live.load() & BUTTON_MENU) == 0; }));
     controls_stop_threads();
 }
+
+// Keys and buttons are read as presses between polls too: taps shorter than
+// a poll reach the coin switches, the Escape callback and the latched word,
+// each tap once.
+TEST_F(ControlsTest, TapsBetweenPollsAreNotLost)
+{
+    sCoins = 0;
+    controls_set_coin_callback(count_coin);
+    poll();  // the first poll takes the counters as they stand
+    devtest::tap_key(GLFW_KEY_C);
+    devtest::tap_key(GLFW_KEY_C);
+    devtest::tap_key(GLFW_KEY_C);  // three quick presses within one frame
+    for (int i = 0; i < 12; i++) {
+        poll();
+        controls_latch();
+    }
+    EXPECT_EQ(sCoins, 3) << "each press books its coin";
+    EXPECT_FLOAT_EQ(credits_get(), 0.75f);
+    EXPECT_EQ(controls_keyboard_word(), 0u) << "the key is up again";
+
+    // A quick SELECT click is seen by the game's latch even when no latch
+    // falls in the poll that first shows it.
+    devtest::tap_button(GLFW_MOUSE_BUTTON_LEFT);
+    poll();
+    poll();
+    controls_latch();
+    EXPECT_TRUE(controls_pressed(BUTTON_SELECT)) << "the click shows until a latch took it";
+    poll();
+    controls_latch();
+    EXPECT_TRUE(controls_released(BUTTON_SELECT));
+
+    // A press while the key is held (released and pressed again between two
+    // polls) gives a release and a new press.
+    devtest::press_key(GLFW_KEY_ENTER);
+    poll();
+    controls_latch();
+    ASSERT_TRUE(controls_pressed(BUTTON_SELECT));
+    devtest::tap_key(GLFW_KEY_ENTER);  // released and pressed again, still down
+    poll();
+    controls_latch();
+    EXPECT_TRUE(controls_released(BUTTON_SELECT));
+    poll();
+    controls_latch();
+    EXPECT_TRUE(controls_pressed(BUTTON_SELECT));
+    poll(3);
+    controls_latch();
+    EXPECT_TRUE(g_controls_held & BUTTON_SELECT) << "held: stays down";
+    gKeys[GLFW_KEY_ENTER] = false;
+
+    // A quick Escape.
+    sEscapeCalls = 0;
+    controls_set_escape_callback(count_escape);
+    poll();
+    devtest::tap_key(GLFW_KEY_ESCAPE);
+    poll();
+    EXPECT_EQ(sEscapeCalls, 1);
+}
+
+// On a cabinet (GAME_CABINET=1) the desk stand-ins are off: the C key, the
+// mouse buttons and mouse motion give nothing; the board still does.
+TEST_F(ControlsTest, OnACabinetOnlyTheBoardGivesCoinsAndSwitches)
+{
+    sCoins = 0;
+    controls_set_coin_callback(count_coin);
+    setenv("GAME_CABINET", "1", 1);
+    init_controls();
+    unsetenv("GAME_CABINET");
+    controls_stop_threads();
+    EXPECT_FALSE(controls_desk_input_enabled());
+    poll();
+    devtest::tap_key(GLFW_KEY_C);
+    devtest::press_key(GLFW_KEY_ENTER);
+    gButtons[GLFW_MOUSE_BUTTON_RIGHT] = true;
+    devtest::gCursorInside = true;
+    devtest::gCursorX = 10.0;
+    poll();
+    devtest::gCursorX = 200.0;
+    poll(3);
+    controls_latch();
+    EXPECT_EQ(sCoins, 0);
+    EXPECT_EQ(g_controls_held & (BUTTON_SELECT | BUTTON_TEST | BUTTON_COIN1), 0u);
+    int32_t raw_x = 0;
+    trackball_get_raw(&raw_x, nullptr);
+    EXPECT_EQ(raw_x, 0) << "the mouse does not roll the trackball";
+
+    board(0x10, 0x00);
+    board(0x10, 0x01);  // SELECT and a coin from the board
+    poll();
+    controls_latch();
+    EXPECT_EQ(sCoins, 1);
+    EXPECT_TRUE(g_controls_held & BUTTON_SELECT);
+}
+
+// Every input that a player makes moves the activity count: a key, a board
+// button, trackball motion; a quiet poll or a coin does not.
+TEST_F(ControlsTest, InputActivityCountsPressesAndMotion)
+{
+    poll();
+    struct Case { const char* mpName; std::function<void()> mInput; bool bActive; };
+    const Case cases[] = {
+        {"nothing", [] {}, false},
+        {"a key tap", [] { devtest::tap_key(GLFW_KEY_M); }, true},
+        {"nothing after the tap", [] {}, false},
+        {"a board button", [] { const uint8_t r[4] = {0, 0, 0x01, 0}; ioboard_handle_report(r); }, true},
+        {"the button stays closed", [] {}, false},
+        {"trackball motion", [] { const uint8_t r[4] = {0, 5, 0x01, 0}; ioboard_handle_report(r); }, true},
+        {"a coin is no play", [] { const uint8_t r[4] = {0, 0, 0x01, 0x01}; ioboard_handle_report(r); }, false},
+    };
+    for (const Case& c : cases) {
+        c.mInput();
+        const uint32_t before = controls_input_activity();
+        poll();
+        controls_latch();
+        poll(3);  // a tap shows for a few polls, then goes up (a release is no input)
+        controls_latch();
+        EXPECT_EQ(controls_input_activity() != before, c.bActive) << c.mpName;
+    }
+}

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "devices/cctalk.h"
-#include "devices/cctalk_layout.h"
+#include "platform/cctalk_layout.h"
 #include "foundation/debug.h"
 #include "platform/pci.h"
 #include "platform/pci_memory.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "foundation/debug.h"
-#include "game/common_mode.h"
+#include "game/play/common_mode.h"
 #include "sim/ai_data.h"
 #include "tests/fuzz/fuzz_memfile.h"
 

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "foundation/debug.h"
-#include "game/main.h"
+#include "game/app/main.h"
 #include "tests/fuzz/fuzz_memfile.h"
 
 static int fuzz_res_quiet(const char*, ...) { return 0; }

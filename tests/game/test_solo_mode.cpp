@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "devices/controls.h"
+#include "devices/trackball.h"
 #include "game/modes/end_screens.h"
 #include "game/app/mode.h"
 #include "game/modes/solo_mode.h"
@@ -165,6 +166,38 @@ TEST_F(SoloIdleDrawTest, AnyButtonOrSwipeRestartsTheMinute)
     solo_round_draw();
     EXPECT_EQ(solo_get_idle_seconds(), 30.0f);
     EXPECT_FALSE(mode_change_pending());
+}
+
+// Trackball motion restarts the minute too, and so does a swipe that lasted
+// one controls poll between two frames (no latch saw it).
+TEST_F(SoloIdleDrawTest, TrackballMotionAndShortSwipesRestartTheMinute)
+{
+    trackball_init();
+    controls_poll();
+    solo_round_draw();  // takes the activity so far
+    solo_set_idle_seconds(59.0f);
+    solo_round_draw();
+    EXPECT_EQ(solo_get_idle_seconds(), 59.0f) << "no input: the minute runs on";
+
+    const int8_t rolls[][2] = {{0, -40}, {25, 0}};
+    for (const auto& roll : rolls) {
+        solo_set_idle_seconds(59.0f);
+        trackball_add_raw_motion(roll[0], roll[1]);  // the player rolls the ball
+        controls_poll();
+        solo_round_draw();
+        EXPECT_EQ(solo_get_idle_seconds(), 0.0f) << (int)roll[0] << " " << (int)roll[1];
+    }
+    // A swipe: set at one poll, cleared at the next, before the frame.
+    solo_set_idle_seconds(59.0f);
+    trackball_add_raw_motion(0.0f, -250.0f);
+    controls_poll();
+    controls_poll();
+    controls_latch();
+    EXPECT_FALSE(controls_pressed(TRACKBALL_SWIPE_BITS)) << "the latch missed the swipe";
+    solo_round_draw();
+    EXPECT_EQ(solo_get_idle_seconds(), 0.0f);
+    trackball_stop();
+    controls_reset();
 }
 
 TEST(SoloModeRecord, LoadingScreenThenShotsThenResults)
