@@ -11,4 +11,3 @@ __attribute__((weak)) NET_PLAYER* client_manager_get_player(CLIENT_MANAGER* p_ma
 
 __attribute__((weak)) void client_manager_clear_player_data(CLIENT_MANAGER* p_manager) { (void)p_manager; }
 __attribute__((weak)) void client_leave_remote_lobby(NET_PLAYER* p_player) { (void)p_player; }
-__attribute__((weak)) void player_end_communications(NET_PLAYER* p_player) { (void)p_player; }

@@ -2,6 +2,8 @@
 // own network player, the remote-play lobby and the local player data.
 #pragma once
 
+#include "net/player.h"  // player_end_communications
+
 struct CLIENT_MANAGER;
 struct NET_PLAYER;
 
@@ -11,5 +13,3 @@ NET_PLAYER* client_manager_get_player(CLIENT_MANAGER* p_manager);
 void client_manager_clear_player_data(CLIENT_MANAGER* p_manager);
 // Leaves the remote-play lobby; nothing when not connected.
 void client_leave_remote_lobby(NET_PLAYER* p_player);
-// Ends the player's connection to the game server.
-void player_end_communications(NET_PLAYER* p_player);
