@@ -527,7 +527,7 @@ void server_receive_packet(GAME_SERVER* p_server, NET_PLAYER* p_player, const ui
 // ---------------------------------------------------------------------------
 // Start and stop
 
-bool server_start(GAME_SERVER* p_server, int num_slots, uint32_t bind_address, int port)
+bool server_init_record(GAME_SERVER* p_server, int num_slots)
 {
     ASSERT(p_server != NULL);
     ASSERT(num_slots > 0);
@@ -547,12 +547,13 @@ bool server_start(GAME_SERVER* p_server, int num_slots, uint32_t bind_address, i
     pthread_condattr_setclock(&attributes, CLOCK_MONOTONIC);
     pthread_cond_init(&p_server->mWaitCond, &attributes);
     pthread_condattr_destroy(&attributes);
-    p_server->mBindAddress = bind_address;
-    p_server->mRequestedPort = port;
-    p_server->mPort = port;
+    p_server->mBindAddress = 0;
+    p_server->mRequestedPort = 0;
+    p_server->mPort = 0;
     p_server->mbListening = false;
     p_server->mListenDescriptor = -1;
     p_server->mbStopping = false;
+    p_server->mbStarted = false;
     p_server->mAccepted = 0;
     p_server->mRefusedFull = 0;
     p_server->mRefusedPackets = 0;
@@ -562,8 +563,43 @@ bool server_start(GAME_SERVER* p_server, int num_slots, uint32_t bind_address, i
         p_player->mIndex = ii;
         player_reset_session(p_player);
     }
+    return true;
+}
+
+void server_free_matches(GAME_SERVER* p_server)
+{
+    pthread_mutex_lock(&p_server->mMatchMutex);
+    while (p_server->mpMatches != nullptr) {
+        MATCH* p_match = p_server->mpMatches;
+        p_server->mpMatches = p_match->mpNext;
+        match_delete(p_match);
+    }
+    pthread_mutex_unlock(&p_server->mMatchMutex);
+}
+
+void server_free_record(GAME_SERVER* p_server)
+{
+    if (p_server == nullptr || p_server->mpSlots == nullptr) return;
+    server_free_matches(p_server);
+    lobby_free(&p_server->mLobby);
+    for (int ii = 0; ii < p_server->mNumSlots; ii++) player_free(&p_server->mpSlots[ii]);
+    free(p_server->mpSlots);
+    p_server->mpSlots = nullptr;
+    p_server->mNumSlots = 0;
+    pthread_mutex_destroy(&p_server->mMatchMutex);
+    pthread_cond_destroy(&p_server->mWaitCond);
+    pthread_mutex_destroy(&p_server->mWaitMutex);
+}
+
+bool server_start(GAME_SERVER* p_server, int num_slots, uint32_t bind_address, int port)
+{
+    if (!server_init_record(p_server, num_slots)) return false;
+    p_server->mBindAddress = bind_address;
+    p_server->mRequestedPort = port;
+    p_server->mPort = port;
     for (int ii = 0; ii < num_slots; ii++) {
         SERVER_SLOT_ARG* p_arg = (SERVER_SLOT_ARG*)malloc(sizeof *p_arg);
+        if (p_arg == nullptr) continue;
         p_arg->mpServer = p_server;
         p_arg->mpPlayer = &p_server->mpSlots[ii];
         p_server->mpSlots[ii].mbReceiveThreadStarted =
@@ -607,21 +643,7 @@ void server_stop(GAME_SERVER* p_server)
     }
     for (int ii = 0; ii < p_server->mNumSlots; ii++)
         if (p_server->mpSlots[ii].mbReceiveThreadStarted) pthread_join(p_server->mpSlots[ii].mReceiveThread, nullptr);
-    pthread_mutex_lock(&p_server->mMatchMutex);
-    while (p_server->mpMatches != nullptr) {
-        MATCH* p_match = p_server->mpMatches;
-        p_server->mpMatches = p_match->mpNext;
-        match_delete(p_match);
-    }
-    pthread_mutex_unlock(&p_server->mMatchMutex);
-    lobby_free(&p_server->mLobby);
-    for (int ii = 0; ii < p_server->mNumSlots; ii++) player_free(&p_server->mpSlots[ii]);
-    free(p_server->mpSlots);
-    p_server->mpSlots = nullptr;
-    p_server->mNumSlots = 0;
-    pthread_mutex_destroy(&p_server->mMatchMutex);
-    pthread_cond_destroy(&p_server->mWaitCond);
-    pthread_mutex_destroy(&p_server->mWaitMutex);
+    server_free_record(p_server);
     p_server->mbStarted = false;
 }
 

@@ -62,6 +62,12 @@ void server_set_port_offset_text(const char* p_text);
 // address `bind_address` (host order; 0 for every local address). False
 // when the record could not be made; a port in use is retried every second.
 bool server_start(GAME_SERVER* p_server, int num_slots, uint32_t bind_address, int port);
+// The record alone: slots, lobby, match list and locks, no thread, no
+// socket (server_start runs it first; fuzzing and tests drive a record made
+// this way through server_receive_packet).
+bool server_init_record(GAME_SERVER* p_server, int num_slots);
+void server_free_record(GAME_SERVER* p_server);
+void server_free_matches(GAME_SERVER* p_server);
 // Ends every connection, stops and joins the threads, frees the record's
 // lists and slots.
 void server_stop(GAME_SERVER* p_server);
