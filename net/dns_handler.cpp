@@ -18,6 +18,7 @@
 #include <net/if.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
@@ -663,6 +664,9 @@ static void dns_do_connect(ConnectIOQ* p_ioq)
         b_ok = result == 0;
     }
     if (b_ok) {
+        // Game messages are small and due at once: no coalescing.
+        int no_delay = 1;
+        setsockopt(descriptor, IPPROTO_TCP, TCP_NODELAY, &no_delay, sizeof no_delay);
         p_ioq->mDescriptor = descriptor;
         dns_finish(p_ioq, CIOQ_RESULT_DONE);
         return;

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sched.h>
 #include <sys/socket.h>
@@ -208,6 +209,9 @@ static void server_manage_connections(GAME_SERVER* p_server)
             WARNING("server: somebody must have closed standard input!\n");
             continue;
         }
+        // Relayed paths and shots are small and due at once: no coalescing.
+        int no_delay = 1;
+        setsockopt(descriptor, IPPROTO_TCP, TCP_NODELAY, &no_delay, sizeof no_delay);
         server_accept_one(p_server, descriptor);
     }
     p_server->mbListening = false;
