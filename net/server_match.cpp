@@ -261,7 +261,7 @@ void server_receive_match_request(GAME_SERVER* p_server, NET_PLAYER* p_player, c
             match_delete(p_match);
             continue;
         }
-        if (p_match->mpOpponent == p_player && !p_match->mbStarted) {
+        if (p_match->mpOpponent == p_player) {
             debug_printf("server_receive_match_request: challenger %d is being challenged (match %d) by %d - auto-reject\n",
                          own_id, p_match->mId, (int)p_match->mpChallenger->mServerId);
             *pp = p_match->mpNext;

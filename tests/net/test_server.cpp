@@ -348,3 +348,16 @@ TEST(ServerPort, OffsetFromTheFirstCharacter)
     EXPECT_EQ(server_get_port(), 1609);
     server_set_port_offset_text("0");
 }
+
+TEST_F(ServerFixture, APlayerWhoChallengesAnotherLeavesItsOwnMatch)
+{
+    auto a = joined("Ada");
+    auto b = joined("Bo");
+    auto c = joined("Cy");
+    start_match(*a, *b);
+    uint8_t packet[PACKET_MAX_SIZE];
+    ASSERT_TRUE(b->challenge(c->mServerId, 0, 0));
+    EXPECT_EQ(a->expect(GAME_PACKET_OPPONENT_DROPPED, packet), 8);
+    ASSERT_GT(c->expect(GAME_PACKET_MATCH_REQUEST, packet), 0);
+    EXPECT_TRUE(eventually([&] { return state_of(*b) == NET_PLAYER_CHALLENGING && state_of(*a) == NET_PLAYER_IDLE; }));
+}

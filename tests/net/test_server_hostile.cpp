@@ -207,6 +207,9 @@ TEST_F(HostileFixture, TheOtherMatchKeepsRelayingByteForByte)
     uint64_t half_since = mono_clock_usec();
 
     for (const HostileRow& row : HOSTILE_ROWS) {
+        // The previous row's connection is cleaned up first (a, b and the
+        // half header stay).
+        ASSERT_TRUE(eventually([&] { return busy_slots() == 3; })) << row.mpName;
         TestClient hostile;
         ASSERT_TRUE(hostile.connect_to(mServer.port())) << row.mpName;
         if (row.mbJoin) {
