@@ -60,9 +60,7 @@ int server_get_port(void) { return SERVER_BASE_PORT + sPortOffset; }
 // ---------------------------------------------------------------------------
 // Sending
 
-// Sends a message built by the caller; `p_function` names the sender in the
-// warning for a closed socket.
-static void server_send(NET_PLAYER* p_player, const uint8_t* p_packet, const char* p_function)
+void server_send_packet(NET_PLAYER* p_player, const uint8_t* p_packet, const char* p_function)
 {
     if (!player_is_connected(p_player)) {
         char text[128];
@@ -77,7 +75,7 @@ static void server_send_empty(NET_PLAYER* p_player, int type, const char* p_func
 {
     uint8_t packet[GAME_LEN_EMPTY];
     game_msg_encode_empty(packet, type);
-    server_send(p_player, packet, p_function);
+    server_send_packet(p_player, packet, p_function);
 }
 
 void server_refuse(GAME_SERVER* p_server, NET_PLAYER* p_player, const char* p_what, int value)
@@ -374,7 +372,7 @@ static void server_send_lobby_players(GAME_SERVER* p_server, NET_PLAYER* p_playe
     uint8_t packet[PACKET_MAX_SIZE];
     int bytes = lobby_pack_players(&p_server->mLobby, packet + PACKET_HEADER_SIZE, LOBBY_PLAYERS_MAX_BYTES);
     packet_header_put(packet, GAME_PACKET_LOBBY_PLAYERS, PACKET_HEADER_SIZE + bytes);
-    server_send(p_player, packet, "server_send_lobby_players");
+    server_send_packet(p_player, packet, "server_send_lobby_players");
 }
 
 // Relays a checked packet to the other player of the sender's match.
@@ -395,7 +393,7 @@ static void server_relay(GAME_SERVER* p_server, NET_PLAYER* p_player, const uint
         if (p_other == nullptr) {
             debug_printf("%s: player %d isn't in match %d\n", p_function, (int)p_player->mServerId, p_match->mId);
         } else {
-            server_send(p_other, p_packet, p_function);
+            server_send_packet(p_other, p_packet, p_function);
         }
     }
     pthread_mutex_unlock(&p_server->mMatchMutex);
@@ -449,7 +447,7 @@ static void server_receive_version_request(GAME_SERVER* p_server, NET_PLAYER* p_
     (void)length;
     uint8_t packet[GAME_LEN_VERSION_REPLY];
     game_msg_encode_version_reply(packet, GAME_PROTOCOL_VERSION);
-    server_send(p_player, packet, "server_send_version_reply");
+    server_send_packet(p_player, packet, "server_send_version_reply");
 }
 
 static void server_receive_time_request(GAME_SERVER* p_server, NET_PLAYER* p_player, const uint8_t* p_packet, int length)
@@ -465,7 +463,7 @@ static void server_receive_time_request(GAME_SERVER* p_server, NET_PLAYER* p_pla
     memcpy(reply.mFlags, request.mFlags, sizeof reply.mFlags);
     uint8_t packet[GAME_LEN_TIME_REPLY];
     game_msg_encode_time_reply(packet, &reply);
-    server_send(p_player, packet, "server_send_time_reply");
+    server_send_packet(p_player, packet, "server_send_time_reply");
 }
 
 static void server_receive_opponent_dropped_packet(GAME_SERVER* p_server, NET_PLAYER* p_player, const uint8_t* p_packet,

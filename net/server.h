@@ -97,5 +97,9 @@ void server_notify_player_match_cancelled(NET_PLAYER* p_player, MATCH* p_match);
 // Ends every match of the player (under the mutex): both notified, freed.
 void server_end_player_matches(GAME_SERVER* p_server, NET_PLAYER* p_player);
 
+// Sends a message built by the caller (its exact length in its header);
+// a closed socket gives the warning "<p_function>: not connected".
+void server_send_packet(NET_PLAYER* p_player, const uint8_t* p_packet, const char* p_function);
+
 // Logs a refused packet of the player, at most once a second per player.
 void server_refuse(GAME_SERVER* p_server, NET_PLAYER* p_player, const char* p_what, int value);

@@ -13,24 +13,13 @@
 #include "net/game_protocol.h"
 #include "sim/team.h"
 
-static void server_send_checked(NET_PLAYER* p_player, const uint8_t* p_packet, const char* p_function)
-{
-    if (!player_is_connected(p_player)) {
-        char text[128];
-        snprintf(text, sizeof text, "%s: not connected", p_function);
-        WARNING(text);
-        return;
-    }
-    player_send_packet(p_player, p_packet);
-}
-
 static void server_send_match_reply(NET_PLAYER* p_player, int code, int32_t opponent_id, int32_t challenger_id,
                                     int32_t color, int32_t decal)
 {
     MATCH_REPLY reply = { code, opponent_id, challenger_id, color, decal };
     uint8_t packet[GAME_LEN_MATCH_REPLY];
     game_msg_encode_match_reply(packet, &reply);
-    server_send_checked(p_player, packet, "server_send_match_reply");
+    server_send_packet(p_player, packet, "server_send_match_reply");
 }
 
 static void server_send_match_cancel(NET_PLAYER* p_player, int32_t other_id, int32_t sender_id)
@@ -38,14 +27,14 @@ static void server_send_match_cancel(NET_PLAYER* p_player, int32_t other_id, int
     MATCH_CANCEL cancel = { other_id, sender_id };
     uint8_t packet[GAME_LEN_MATCH_CANCEL];
     game_msg_encode_match_cancel(packet, &cancel);
-    server_send_checked(p_player, packet, "server_send_match_cancel");
+    server_send_packet(p_player, packet, "server_send_match_cancel");
 }
 
 static void server_send_opponent_dropped(NET_PLAYER* p_player)
 {
     uint8_t packet[GAME_LEN_EMPTY];
     game_msg_encode_empty(packet, GAME_PACKET_OPPONENT_DROPPED);
-    server_send_checked(p_player, packet, "server_send_opponent_dropped");
+    server_send_packet(p_player, packet, "server_send_opponent_dropped");
 }
 
 static MATCH* server_find_match_between(GAME_SERVER* p_server, const NET_PLAYER* p_challenger, const NET_PLAYER* p_opponent)
@@ -95,7 +84,7 @@ void server_receive_join_lobby_request(GAME_SERVER* p_server, NET_PLAYER* p_play
     JOIN_LOBBY_REPLY reply = { p_player->mServerId, GAME_PROTOCOL_VERSION };
     uint8_t packet[GAME_LEN_JOIN_LOBBY_REPLY];
     game_msg_encode_join_reply(packet, &reply);
-    server_send_checked(p_player, packet, "server_send_join_lobby_reply");
+    server_send_packet(p_player, packet, "server_send_join_lobby_reply");
 }
 
 // ---------------------------------------------------------------------------
@@ -131,7 +120,7 @@ void server_start_match(GAME_SERVER* p_server, NET_PLAYER* p_challenger, NET_PLA
         players[team]->mTeam = team;
         players[team]->mMatchId = p_match->mId;
         players[team]->mState = NET_PLAYER_IN_MATCH;
-        server_send_checked(players[team], packet, "server_send_match_start");
+        server_send_packet(players[team], packet, "server_send_match_start");
     }
     p_match->mbStarted = true;
 }
@@ -293,7 +282,7 @@ void server_receive_match_request(GAME_SERVER* p_server, NET_PLAYER* p_player, c
     // Forwarded as checked: its texts terminated, its points given.
     uint8_t packet[GAME_LEN_MATCH_REQUEST];
     game_msg_encode_match_request(packet, &request);
-    server_send_checked(p_opponent, packet, "server_send_match_request");
+    server_send_packet(p_opponent, packet, "server_send_match_request");
     lobby_remove_player_id(&p_server->mLobby, own_id);
     p_player->mState = NET_PLAYER_CHALLENGING;
     pthread_mutex_unlock(&p_server->mMatchMutex);
@@ -342,7 +331,7 @@ void server_receive_match_reply(GAME_SERVER* p_server, NET_PLAYER* p_player, con
         if (!lobby_remove_player_id(&p_server->mLobby, own_id))
             WARNING("server_receive_match_reply: opponent was in lobby but now isn't\n");
         p_player->mState = NET_PLAYER_ACCEPTED;
-        server_send_checked(p_challenger, packet, "server_send_match_reply");
+        server_send_packet(p_challenger, packet, "server_send_match_reply");
         p_challenger->mState = NET_PLAYER_ACCEPTED;
         int32_t color = reply.mColor;
         if (!team_color_is_valid(color) || color == p_match->mColor[0]) color = (p_match->mColor[0] + 1) % TEAM_COLOR_MAX;
@@ -352,7 +341,7 @@ void server_receive_match_reply(GAME_SERVER* p_server, NET_PLAYER* p_player, con
     } else {
         server_remove_match(p_server, p_match);
         p_challenger->mState = NET_PLAYER_IDLE;
-        server_send_checked(p_challenger, packet, "server_send_match_reply");
+        server_send_packet(p_challenger, packet, "server_send_match_reply");
     }
     pthread_mutex_unlock(&p_server->mMatchMutex);
 }
@@ -400,7 +389,7 @@ void server_receive_match_cancel(GAME_SERVER* p_server, NET_PLAYER* p_player, co
         if (p_other->mMatchId == match_id) p_other->mMatchId = -1;
         uint8_t packet[GAME_LEN_MATCH_CANCEL];
         game_msg_encode_match_cancel(packet, &cancel);
-        server_send_checked(p_other, packet, "server_send_match_cancel");
+        server_send_packet(p_other, packet, "server_send_match_cancel");
     }
     p_player->mState = NET_PLAYER_IDLE;
     if (p_player->mMatchId == match_id) p_player->mMatchId = -1;
@@ -463,13 +452,13 @@ void server_receive_team_color_change(GAME_SERVER* p_server, NET_PLAYER* p_playe
         TEAM_COLOR_DECAL back = { p_match->mColor[team], change.mDecal, team };
         uint8_t packet[GAME_LEN_TEAM_COLOR_CHANGE];
         game_msg_encode_team_color(packet, &back);
-        server_send_checked(p_player, packet, "server_send_team_color_change");
+        server_send_packet(p_player, packet, "server_send_team_color_change");
     } else {
         p_match->mColor[team] = change.mColor;
         p_match->mDecal[team] = change.mDecal;
         uint8_t packet[GAME_LEN_TEAM_COLOR_CHANGE];
         game_msg_encode_team_color(packet, &change);
-        server_send_checked(p_other, packet, "server_send_team_color_change");
+        server_send_packet(p_other, packet, "server_send_team_color_change");
     }
     pthread_mutex_unlock(&p_server->mMatchMutex);
 }
@@ -491,7 +480,7 @@ void server_receive_player_data(GAME_SERVER* p_server, NET_PLAYER* p_player, con
     } else {
         uint8_t packet[GAME_LEN_PLAYER_DATA];
         game_msg_encode_player_data(packet, &data);
-        server_send_checked(p_other, packet, "server_send_player_data");
+        server_send_packet(p_other, packet, "server_send_player_data");
     }
     pthread_mutex_unlock(&p_server->mMatchMutex);
 }

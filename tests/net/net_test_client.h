@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include "foundation/mono_clock.h"
 #include "net/game_protocol.h"
 #include "net/packet.h"
 #include "net/server.h"
@@ -52,6 +55,18 @@ struct TestServer {
     int port() const { return mServer.mPort; }
     ~TestServer() { stop(); }
 };
+
+// Waits until `done` holds, at most `msec`; the server's threads act a
+// moment after the packet a test reads.
+template <typename F> bool eventually(F done, int msec = 5000)
+{
+    uint64_t end = mono_clock_usec() + (uint64_t)msec * 1000;
+    while (!done()) {
+        if (mono_clock_usec() > end) return false;
+        usleep(1000);
+    }
+    return true;
+}
 
 // Number of open descriptors of this process.
 int test_open_descriptors(void);

@@ -13,17 +13,6 @@
 
 static int32_t at32(const uint8_t* p, int offset) { return (int32_t)byte_order_get_le32(p + offset); }
 
-// The server's threads act a moment after the packet that a test reads.
-template <typename F> static bool eventually(F done, int msec = 3000)
-{
-    uint64_t end = mono_clock_usec() + (uint64_t)msec * 1000;
-    while (!done()) {
-        if (mono_clock_usec() > end) return false;
-        usleep(1000);
-    }
-    return true;
-}
-
 struct ServerFixture : ::testing::Test {
     TestServer mServer;
     void SetUp() override { ASSERT_TRUE(mServer.start()); }

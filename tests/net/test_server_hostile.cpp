@@ -15,16 +15,6 @@
 #include "foundation/mono_clock.h"
 #include "tests/net/net_test_client.h"
 
-template <typename F> static bool eventually(F done, int msec = 5000)
-{
-    uint64_t end = mono_clock_usec() + (uint64_t)msec * 1000;
-    while (!done()) {
-        if (mono_clock_usec() > end) return false;
-        usleep(1000);
-    }
-    return true;
-}
-
 static std::vector<uint8_t> bytes_of(const uint8_t* p_packet, int length) { return std::vector<uint8_t>(p_packet, p_packet + length); }
 
 // A packet of `type` with `length` in its header and `payload_size` bytes of `fill` behind it.
