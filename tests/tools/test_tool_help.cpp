@@ -55,6 +55,7 @@ TEST(ToolHelp, EveryToolPrintsItsUsageAndExitsZero)
     const Case kCases[] = {
         {"boardplay", "usage: boardplay "},
         {"datakit", "usage: datakit "},
+        {"gameserver", "usage: gameserver "},
         {"gltfinfo", "usage: gltfinfo "},
         {"ogfmt", "usage: ogfmt "},
         {"sceneview", "usage: sceneview "},
