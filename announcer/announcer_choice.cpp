@@ -14,6 +14,8 @@ struct AnnouncerChoice {
 static AnnouncerChoice sChoices[ANNOUNCER_MAX_CHOICES];
 static int32_t sNumChoices;
 static float sWeightSum;
+static AnnouncerChoice sOffered[ANNOUNCER_MAX_CHOICES];
+static int32_t sNumOffered;
 
 static const AnnouncerPhrase* sHistory[ANNOUNCER_HISTORY_SIZE];
 static int32_t sHistoryCount;
@@ -41,19 +43,29 @@ void announcer_clear_choices(void)
 void announcer_choice_reset(void)
 {
     announcer_clear_choices();
+    sNumOffered = 0;
     sHistoryCount = 0;
     sHistoryNext = 0;
     for (const AnnouncerPhrase*& p_entry : sHistory) p_entry = nullptr;
 }
 
-int announcer_choice_count(void) { return sNumChoices; }
+int announcer_offered_count(void) { return sNumOffered; }
 
-const AnnouncerPhrase* announcer_choice_phrase(int index)
+const AnnouncerPhrase* announcer_offered_phrase(int index)
 {
-    return index >= 0 && index < sNumChoices ? sChoices[index].mpPhrase : nullptr;
+    return index >= 0 && index < sNumOffered ? sOffered[index].mpPhrase : nullptr;
 }
 
-float announcer_choice_weight(int index) { return index >= 0 && index < sNumChoices ? sChoices[index].mWeight : 0.0f; }
+float announcer_offered_weight(int index) { return index >= 0 && index < sNumOffered ? sOffered[index].mWeight : 0.0f; }
+
+float announcer_offered_weight_of(const AnnouncerPhrase* p_phrase)
+{
+    float weight = 0.0f;
+    for (int ii = 0; ii < sNumOffered; ii++) {
+        if (sOffered[ii].mpPhrase == p_phrase) weight += sOffered[ii].mWeight;
+    }
+    return weight;
+}
 
 void announcer_add_choice(float weight, const AnnouncerPhrase* p_phrase, int32_t repeat_allowance)
 {
@@ -97,6 +109,8 @@ float announcer_speaking_factor(float silence_weight)
 bool announcer_choose(const AnnouncerGame* p_game, const ROUND* p_round, float silence_weight)
 {
     ASSERT_TEXT(p_round != NULL, "p_round != NULL");
+    sNumOffered = sNumChoices;
+    for (int ii = 0; ii < sNumChoices; ii++) sOffered[ii] = sChoices[ii];
     if (p_round == nullptr || !(sWeightSum > 0.0f)) {
         announcer_clear_choices();
         return false;

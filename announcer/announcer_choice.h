@@ -28,11 +28,13 @@ void announcer_clear_choices(void);
 // Candidates and history cleared (announcer_reset).
 void announcer_choice_reset(void);
 
-// What tests look at: the candidates offered so far in this event and
-// their weights after the history.
-int   announcer_choice_count(void);
-const AnnouncerPhrase* announcer_choice_phrase(int index);
-float announcer_choice_weight(int index);
+// What tests look at: the candidates that the last announcer_choose call
+// weighed (with their weights after the history), kept until the next one.
+int   announcer_offered_count(void);
+const AnnouncerPhrase* announcer_offered_phrase(int index);
+float announcer_offered_weight(int index);
+// The offered weight of a phrase in the last choice, 0 when not offered.
+float announcer_offered_weight_of(const AnnouncerPhrase* p_phrase);
 // The speaking factor f of the silence rule for the silence weight.
 float announcer_speaking_factor(float silence_weight);
 
