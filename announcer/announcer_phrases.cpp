@@ -156,24 +156,24 @@ int announcer_side_opponent(const AnnouncerGame* p_game, int side)
     return opponent >= 0 && opponent < ANNOUNCER_NUM_OPPONENTS ? opponent : -1;
 }
 
-void announcer_side_subject(const AnnouncerGame* p_game, int side)
+// The opponent's clip or the colour (or player) in the form asked for.
+static void announcer_side_subject_form(const AnnouncerGame* p_game, int side, bool b_final)
 {
     int opponent = announcer_side_opponent(p_game, side);
     if (opponent >= 0) {
-        announcer_opponent_name(opponent);
+        announcer_queue_clip(announcer_opponent_clip(opponent, b_final));
+    } else if (b_final) {
+        announcer_color_final(announcer_team_color(side));
     } else {
         announcer_color_or_player(announcer_team_color(side));
     }
 }
 
+void announcer_side_subject(const AnnouncerGame* p_game, int side) { announcer_side_subject_form(p_game, side, false); }
+
 void announcer_side_subject_final(const AnnouncerGame* p_game, int side)
 {
-    int opponent = announcer_side_opponent(p_game, side);
-    if (opponent >= 0) {
-        announcer_opponent_name_final(opponent);
-    } else {
-        announcer_color_final(announcer_team_color(side));
-    }
+    announcer_side_subject_form(p_game, side, true);
 }
 
 // ---- phrases ----

@@ -43,18 +43,26 @@ static uint32_t announcer_pick_new(uint32_t* p_last, uint32_t count)
 
 // ---- before the shot ----
 
+// The shooter, then the clip of the number (1..4; a four on the tables whose
+// four is the hanger names the hanger).
+static void announcer_say_needs(const AnnouncerGame* p_game, const ROUND* p_round, int32_t number,
+                                const char* const p_clips[4], const char* p_hanger, const char* p_name)
+{
+    announcer_side_subject(p_game, announcer_shooter(p_round));
+    if (number < 1 || number > 4) {
+        debug_printf("%s: number: %d\n", p_name, (int)number);
+        return;
+    }
+    bool b_hanger = number == 4 && announcer_table_has_hanger_four(g_announcer_situation.mTableType);
+    announcer_queue_clip(b_hanger ? p_hanger : p_clips[number - 1]);
+}
+
 static void announcer_say_needs_a(const AnnouncerPhrase*, const AnnouncerGame* p_game, const ROUND* p_round)
 {
     static const char* const clips[4] = {ANNO("needsaone"), ANNO("needsatwo"), ANNO("needsathree"),
                                          ANNO("needsafour")};
-    announcer_side_subject(p_game, announcer_shooter(p_round));
-    int32_t number = g_announcer_situation.mNeedsNumber;
-    if (number < 1 || number > 4) {
-        debug_printf("announcer_needs_a: number: %d\n", (int)number);
-        return;
-    }
-    bool b_hanger = number == 4 && announcer_table_has_hanger_four(g_announcer_situation.mTableType);
-    announcer_queue_clip(b_hanger ? ANNO("needsahanger") : clips[number - 1]);
+    announcer_say_needs(p_game, p_round, g_announcer_situation.mNeedsNumber, clips, ANNO("needsahanger"),
+                        "announcer_needs_a");
 }
 PHRASE_SAY(announcer_needs_a, announcer_say_needs_a);
 
@@ -62,14 +70,8 @@ static void announcer_say_needs_to_win(const AnnouncerPhrase*, const AnnouncerGa
 {
     static const char* const clips[4] = {ANNO("needsavalidonetowin"), ANNO("needsavalidtwotowin"),
                                          ANNO("needsavalidthreetowin"), ANNO("needsavalidfourtowin")};
-    announcer_side_subject(p_game, announcer_shooter(p_round));
-    int32_t number = g_announcer_situation.mNeedsToWinNumber;
-    if (number < 1 || number > 4) {
-        debug_printf("announcer_needs_to_win: number: %d\n", (int)number);
-        return;
-    }
-    bool b_hanger = number == 4 && announcer_table_has_hanger_four(g_announcer_situation.mTableType);
-    announcer_queue_clip(b_hanger ? ANNO("needsavalidhangertowin") : clips[number - 1]);
+    announcer_say_needs(p_game, p_round, g_announcer_situation.mNeedsToWinNumber, clips,
+                        ANNO("needsavalidhangertowin"), "announcer_needs_to_win");
 }
 PHRASE_SAY(announcer_needs_to_win, announcer_say_needs_to_win);
 
