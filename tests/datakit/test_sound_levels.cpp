@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -96,4 +99,32 @@ TEST(SoundLevels, EffectsMusicAndTheAnnouncerAreLevelledAgainstEachOther)
                 << l.mName << " is " << db(l.mActiveRms / median) << " dB below the median";
         }
     }
+}
+
+// The voice and the effects come out of flite and sox the same on every run.
+TEST(SoundLevels, TheSpokenClipsAreTheSameBytesOnEveryRun)
+{
+    std::string tool = GAME_TOOLS_DIR "/datakit";
+    if (!std::filesystem::exists(tool)) GTEST_SKIP() << "no datakit program";
+    std::string folder = std::string(GAME_DIR) + "/data/anno";
+    std::string out = std::filesystem::temp_directory_path().string() + "/soundkit-" + std::to_string(getpid());
+    std::string command = tool + " " + out + " anno > /dev/null";
+    ASSERT_EQ(system(command.c_str()), 0) << command;
+    int files = 0, differ = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(out + "/anno")) {
+        if (!entry.is_regular_file()) continue;
+        std::string built = folder + "/" + entry.path().lexically_relative(out + "/anno").string();
+        std::ifstream a(entry.path(), std::ios::binary), b(built, std::ios::binary);
+        std::string bytes_a((std::istreambuf_iterator<char>(a)), std::istreambuf_iterator<char>());
+        std::string bytes_b((std::istreambuf_iterator<char>(b)), std::istreambuf_iterator<char>());
+        files++;
+        if (bytes_a != bytes_b) {
+            differ++;
+            ADD_FAILURE() << built << " differs from a second run";
+            if (differ > 5) break;
+        }
+    }
+    std::filesystem::remove_all(out);
+    EXPECT_GT(files, 400);
+    EXPECT_EQ(differ, 0);
 }

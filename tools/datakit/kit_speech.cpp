@@ -181,7 +181,8 @@ static bool kit_speak_one(const KitSpeechJob& job, const std::string& dir, int i
     b_ok = b_ok && kit_read_wav16(raw.c_str(), &samples, &rate);
     if (b_ok) {
         double seconds = (double)samples.size() / rate;
-        std::vector<std::string> sox = {"sox", "-q", raw, "-r", "44100", "-b", "16", "-c", "1", out};
+        // No dither and sox's repeatable random numbers: the same bytes on every run.
+        std::vector<std::string> sox = {"sox", "-q", "-D", "-R", raw, "-r", "44100", "-b", "16", "-c", "1", out};
         if (job.mPitchCents != 0.0) {
             sox.push_back("pitch");
             sox.push_back(kit_number(job.mPitchCents));
