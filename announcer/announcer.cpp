@@ -234,7 +234,6 @@ void announcer_pump(void)
 static void* announcer_thread(void*)
 {
     debug_printf("started pid %d (pthread_xxx thread)\n", (int)getpid());
-    announcer_reset();
     struct timespec deadline;
     clock_gettime(CLOCK_MONOTONIC, &deadline);
     while (!sbThreadStop.load()) {
@@ -261,6 +260,9 @@ void announcer_startup(void)
         return;
     }
     sbThreadStop.store(false);
+    // The queue starts empty before the thread runs, so that no clip queued
+    // right after start-up is lost to the reset and no index has two writers.
+    announcer_reset();
     if (pthread_create(&sThread, nullptr, announcer_thread, nullptr) != 0) {
         debug_logf("announcer_startup: cannot start the announcer thread");
         return;

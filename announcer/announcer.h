@@ -45,7 +45,8 @@ struct AnnouncerPlayer {
 };
 void announcer_set_player(const AnnouncerPlayer* p_player);
 
-// Start-up step: starts announcer_thread (which first runs announcer_reset).
+// Start-up step: announcer_reset, then announcer_thread, which pumps the
+// queue every ANNOUNCER_PUMP_USEC.
 void announcer_startup(void);
 // Ends the thread (tests, and an orderly end of a recording); the queue
 // keeps its state. announcer_startup may run again.

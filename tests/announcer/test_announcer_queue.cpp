@@ -211,7 +211,6 @@ TEST(AnnouncerThread, ClipsEndOnTimeAndPlayInTurnThroughTheSoundLibrary)
     announcer_set_game_hooks(nullptr);
     announcer_enable();
     announcer_startup();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));   // the thread has reset the queue
     auto started = std::chrono::steady_clock::now();
     announcer_queue_clip("data/anno/first.wav");
     announcer_queue_pause(0.25f);
