@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "tools/datakit/datakit.h"
+#include "tools/datakit/kit_speech.h"
 #include "tools/datakit/synth.h"
 #include "tools/datakit/wav_writer.h"
 
@@ -468,7 +469,8 @@ static SynthBuffer music_render_track(const MusicTrack& track)
     synth_noise_seed(&render.mNoise, track.mSeed);
     sStyles[track.mStyle](&render, track);
     for (float& value : render.mOut) value = synth_drive(value * 0.7f, 1.2f);
-    synth_normalize(&render.mOut, 0.8f);
+    // Levelled like the effects and the announcer (kit_speech.h).
+    kit_level(&render.mOut, KIT_LEVEL_RMS, KIT_LEVEL_MAX_PEAK);
     return render.mOut;
 }
 

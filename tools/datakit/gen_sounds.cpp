@@ -2,24 +2,20 @@
 // "sounds/<file>" (16-bit mono 44100 Hz), each made to sound like its name:
 // bells, a coin, puck and wood hits, pops and clicks, buzzers and horns, a
 // crowd's reactions. The table and opponent names and the hanger call are
-// spoken by espeak-ng when it is installed (a short chime per name stands in
-// without it).
+// spoken in the announcer's voice (kit_speech.h; a short chime per name
+// stands in without a speech synthesiser). Every effect is levelled to the
+// same loudness (its loud part's RMS), so that none stands far out.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "game/play/game_sounds.h"
 #include "tools/datakit/datakit.h"
+#include "tools/datakit/kit_speech.h"
 #include "tools/datakit/synth.h"
 #include "tools/datakit/wav_writer.h"
-
-extern char** environ;
 
 static const double PI = 3.14159265358979323846;
 
@@ -488,83 +484,27 @@ static const char* const SPOKEN_TEXTS[GAME_SOUND_COUNT] = {
     "Hanger!",
 };
 
-static uint16_t sound_le16(const uint8_t* p) { return (uint16_t)(p[0] | (p[1] << 8)); }
-static uint32_t sound_le32(const uint8_t* p) { return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24); }
-
-// Reads a 16-bit mono WAV file of any rate into floats resampled to 44100 Hz.
-static bool sound_read_speech(const char* p_path, SynthBuffer* p_out)
-{
-    FILE* p_file = fopen(p_path, "rb");
-    if (p_file == nullptr) return false;
-    std::vector<uint8_t> bytes;
-    uint8_t block[65536];
-    size_t got;
-    while ((got = fread(block, 1, sizeof block, p_file)) > 0) bytes.insert(bytes.end(), block, block + got);
-    fclose(p_file);
-    if (bytes.size() < 12 || memcmp(bytes.data(), "RIFF", 4) != 0 || memcmp(bytes.data() + 8, "WAVE", 4) != 0) return false;
-    uint32_t rate = 0;
-    uint16_t channels = 0, bits = 0;
-    for (size_t at = 12; at + 8 <= bytes.size();) {
-        uint32_t length = sound_le32(&bytes[at + 4]);
-        size_t body = at + 8;
-        size_t available = bytes.size() - body;
-        if (memcmp(&bytes[at], "fmt ", 4) == 0 && length >= 16 && available >= 16) {
-            channels = sound_le16(&bytes[body + 2]);
-            rate = sound_le32(&bytes[body + 4]);
-            bits = sound_le16(&bytes[body + 14]);
-        } else if (memcmp(&bytes[at], "data", 4) == 0) {
-            if (channels != 1 || bits != 16 || rate == 0) return false;
-            size_t count = (length < available ? length : available) / 2;
-            double step = (double)rate / SYNTH_RATE;
-            size_t out_count = (size_t)((double)count / step);
-            p_out->assign(out_count, 0.0f);
-            for (size_t ii = 0; ii < out_count; ii++) {
-                double pos = ii * step;
-                size_t i0 = (size_t)pos;
-                size_t i1 = i0 + 1 < count ? i0 + 1 : i0;
-                double frac = pos - (double)i0;
-                float a = (int16_t)sound_le16(&bytes[body + 2 * i0]) / 32768.0f;
-                float b = (int16_t)sound_le16(&bytes[body + 2 * i1]) / 32768.0f;
-                (*p_out)[ii] = (float)(a + (b - a) * frac);
-            }
-            return !p_out->empty();
-        }
-        at = body + length + (length & 1);
-    }
-    return false;
-}
-
-// The spoken rows, made before the effects: every text is handed to its own
-// espeak-ng process (run directly, without a shell) at once, and the
-// results are read when all have ended.
+// The spoken rows, made before the effects, all at once (kit_speech.h).
 static SynthBuffer sSpoken[GAME_SOUND_COUNT];
 static bool sbSpoken[GAME_SOUND_COUNT];
 
 static void sound_speak_all(void)
 {
-    char dir[] = "/tmp/datakit-speech-XXXXXX";
-    if (mkdtemp(dir) == nullptr) return;
-    pid_t pids[GAME_SOUND_COUNT] = {};
-    std::string paths[GAME_SOUND_COUNT];
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<KitSpeechJob> jobs;
+    std::vector<int> rows;
     for (int ii = 0; ii < GAME_SOUND_COUNT; ii++) {
         if (SPOKEN_TEXTS[ii] == nullptr) continue;
-        paths[ii] = std::string(dir) + "/speech" + std::to_string(ii) + ".wav";
-        char* args[] = {(char*)"espeak-ng", (char*)"-v", (char*)"en-us", (char*)"-s", (char*)"150", (char*)"-p",
-                        (char*)"45", (char*)"-w", (char*)paths[ii].c_str(), (char*)SPOKEN_TEXTS[ii], nullptr};
-        if (posix_spawnp(&pids[ii], "espeak-ng", &actions, nullptr, args, environ) != 0) pids[ii] = 0;
+        KitSpeechJob job;
+        job.mText = SPOKEN_TEXTS[ii];
+        jobs.push_back(job);
+        rows.push_back(ii);
     }
-    posix_spawn_file_actions_destroy(&actions);
-    for (int ii = 0; ii < GAME_SOUND_COUNT; ii++) {
-        if (pids[ii] <= 0) continue;
-        int status = 0;
-        bool b_ok = waitpid(pids[ii], &status, 0) == pids[ii] && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        sbSpoken[ii] = b_ok && sound_read_speech(paths[ii].c_str(), &sSpoken[ii]);
-        unlink(paths[ii].c_str());
+    std::vector<SynthBuffer> spoken;
+    kit_speak_all(jobs, &spoken, 6);
+    for (size_t jj = 0; jj < rows.size(); jj++) {
+        sbSpoken[rows[jj]] = !spoken[jj].empty();
+        sSpoken[rows[jj]] = spoken[jj];
     }
-    rmdir(dir);
 }
 
 // Without the speech synthesiser: a three-note chime of its own per name.
@@ -584,14 +524,7 @@ static SynthBuffer sound_name_chime(uint32_t index)
 static SynthBuffer sound_spoken(uint32_t index)
 {
     if (!sbSpoken[index]) return sound_name_chime(index);
-    const SynthBuffer& out = sSpoken[index];
-    // Trim the silence around the words.
-    size_t first = 0, last = out.size();
-    while (first < out.size() && fabsf(out[first]) < 0.01f) first++;
-    while (last > first && fabsf(out[last - 1]) < 0.01f) last--;
-    SynthBuffer words(out.begin() + first, out.begin() + last);
-    words.resize(words.size() + synth_samples(0.05), 0.0f);
-    return words;
+    return sSpoken[index];
 }
 
 // ---------------------------------------------------------------------------
@@ -600,57 +533,57 @@ static SynthBuffer sound_spoken(uint32_t index)
 struct SoundRecipe {
     SynthBuffer (*mpMake)(uint32_t variant);
     uint32_t mVariant;
-    float mPeak;   // loudness after normalising
+    float mLevel;  // loudness against KIT_LEVEL_RMS (1: the common level)
 };
 
 static const SoundRecipe sSoundRecipes[GAME_SOUND_COUNT] = {
-    {sound_aaah, 0, 0.7f},          // aaah1
-    {sound_aaah, 1, 0.7f},          // aaah2
-    {sound_big_bell, 0, 0.8f},      // bigbell
-    {sound_bonus, 0, 0.6f},         // bonus
-    {sound_buzzer, 0, 0.5f},        // buzzer4
-    {sound_carpet_hit, 0, 0.7f},    // carpet_hit_1
-    {sound_ching, 0, 0.6f},         // ching
-    {sound_click, 0, 0.5f},         // click1
-    {sound_crowd_loop, 0, 0.4f},    // crowdloop
-    {sound_desk_bell, 0, 0.6f},     // deskbell
-    {sound_fight_bell, 0, 0.8f},    // fightbell
-    {sound_gong, 0, 0.8f},          // gong
-    {sound_gunshot, 0, 0.9f},       // gunshot
-    {sound_harp, 0, 0.6f},          // harp
-    {sound_mistake, 0, 0.5f},       // mistake
-    {sound_oh, 0, 0.7f},            // oh1
-    {sound_oh, 1, 0.7f},            // oh2
-    {sound_oooh, 0, 0.7f},          // oooh1
-    {sound_pluck_one, 0, 0.6f},     // pluck
-    {sound_pop, 0, 0.6f},           // pop1
-    {sound_pop, 1, 0.6f},           // pop2
-    {sound_pop, 2, 0.6f},           // pop3
-    {sound_puck_hit, 0, 0.8f},      // puck_hit_1
-    {sound_puck_hit, 1, 0.8f},      // puck_hit_2
-    {sound_reject, 0, 0.5f},        // reject
-    {sound_stopwatch, 0, 0.5f},     // stopwatch
-    {sound_ting, 0, 0.5f},          // ting
-    {sound_truck_horn, 0, 0.7f},    // truck_horn
-    {sound_whawhawha, 0, 0.6f},     // whawhawha
-    {sound_wood_hit, 0, 0.7f},      // wood_hit_1
-    {sound_wow, 0, 0.7f},           // wow1
-    {sound_wow, 1, 0.7f},           // wow2
-    {sound_yell, 0, 0.8f},          // yell
-    {sound_spoken, 33, 0.8f},       // table-beginner
-    {sound_spoken, 34, 0.8f},       // table-pro
-    {sound_spoken, 35, 0.8f},       // table-pyramid
-    {sound_spoken, 36, 0.8f},       // table-bumper
-    {sound_spoken, 37, 0.8f},       // table-luckythirteen
-    {sound_spoken, 38, 0.8f},       // opponent_tarvik
-    {sound_spoken, 39, 0.8f},       // opponent_vuno
-    {sound_spoken, 40, 0.8f},       // opponent_belto
-    {sound_spoken, 41, 0.8f},       // opponent_zeppa
-    {sound_spoken, 42, 0.8f},       // opponent_morvessia
-    {sound_spoken, 43, 0.8f},       // opponent_krondal
-    {sound_spoken, 44, 0.8f},       // opponent_ulvo
-    {sound_spoken, 45, 0.8f},       // opponent_vastrel
-    {sound_spoken, 46, 0.8f},       // hanger
+    {sound_aaah, 0, 1.0f},          // aaah1
+    {sound_aaah, 1, 1.0f},          // aaah2
+    {sound_big_bell, 0, 1.0f},      // bigbell
+    {sound_bonus, 0, 1.0f},         // bonus
+    {sound_buzzer, 0, 1.0f},        // buzzer4
+    {sound_carpet_hit, 0, 1.0f},    // carpet_hit_1
+    {sound_ching, 0, 1.0f},         // ching
+    {sound_click, 0, 1.0f},         // click1
+    {sound_crowd_loop, 0, 0.7f},    // crowdloop: a bed under the rest
+    {sound_desk_bell, 0, 1.0f},     // deskbell
+    {sound_fight_bell, 0, 1.0f},    // fightbell
+    {sound_gong, 0, 1.0f},          // gong
+    {sound_gunshot, 0, 1.0f},       // gunshot
+    {sound_harp, 0, 1.0f},          // harp
+    {sound_mistake, 0, 1.0f},       // mistake
+    {sound_oh, 0, 1.0f},            // oh1
+    {sound_oh, 1, 1.0f},            // oh2
+    {sound_oooh, 0, 1.0f},          // oooh1
+    {sound_pluck_one, 0, 1.0f},     // pluck
+    {sound_pop, 0, 1.0f},           // pop1
+    {sound_pop, 1, 1.0f},           // pop2
+    {sound_pop, 2, 1.0f},           // pop3
+    {sound_puck_hit, 0, 1.0f},      // puck_hit_1
+    {sound_puck_hit, 1, 1.0f},      // puck_hit_2
+    {sound_reject, 0, 1.0f},        // reject
+    {sound_stopwatch, 0, 1.0f},     // stopwatch
+    {sound_ting, 0, 1.0f},          // ting
+    {sound_truck_horn, 0, 1.0f},    // truck_horn
+    {sound_whawhawha, 0, 1.0f},     // whawhawha
+    {sound_wood_hit, 0, 1.0f},      // wood_hit_1
+    {sound_wow, 0, 1.0f},           // wow1
+    {sound_wow, 1, 1.0f},           // wow2
+    {sound_yell, 0, 1.0f},          // yell
+    {sound_spoken, 33, 1.0f},       // table-beginner
+    {sound_spoken, 34, 1.0f},       // table-pro
+    {sound_spoken, 35, 1.0f},       // table-pyramid
+    {sound_spoken, 36, 1.0f},       // table-bumper
+    {sound_spoken, 37, 1.0f},       // table-luckythirteen
+    {sound_spoken, 38, 1.0f},       // opponent_tarvik
+    {sound_spoken, 39, 1.0f},       // opponent_vuno
+    {sound_spoken, 40, 1.0f},       // opponent_belto
+    {sound_spoken, 41, 1.0f},       // opponent_zeppa
+    {sound_spoken, 42, 1.0f},       // opponent_morvessia
+    {sound_spoken, 43, 1.0f},       // opponent_krondal
+    {sound_spoken, 44, 1.0f},       // opponent_ulvo
+    {sound_spoken, 45, 1.0f},       // opponent_vastrel
+    {sound_spoken, 46, 1.0f},       // hanger
 };
 
 static bool datakit_sounds(DatakitContext* p_ctx)
@@ -659,7 +592,7 @@ static bool datakit_sounds(DatakitContext* p_ctx)
     sound_speak_all();
     for (int ii = 0; ii < GAME_SOUND_COUNT; ii++) {
         SynthBuffer samples = sSoundRecipes[ii].mpMake(sSoundRecipes[ii].mVariant);
-        synth_normalize(&samples, sSoundRecipes[ii].mPeak);
+        kit_level(&samples, KIT_LEVEL_RMS * sSoundRecipes[ii].mLevel, KIT_LEVEL_MAX_PEAK);
         std::string path = std::string("sounds/") + game_sound_defs[ii].mpFileName;
         b_ok = datakit_write_wav(p_ctx, path.c_str(), samples) && b_ok;
     }

@@ -1,4 +1,0 @@
-// Placeholder until the announcer lands and replaces this file: it stays silent.
-#include "announcer/announcer.h"
-
-void announcer_startup(void) {}
