@@ -14,6 +14,7 @@
 // table), their glows and pools (added light, drawn last), the sign (fully
 // lit, drawn last) and the crowd.
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "sim/sim_table.h"
@@ -30,312 +31,163 @@ static const float F = KIT_FLOOR_Y;
 // ---------------------------------------------------------------------------
 // The six venues
 
-static void crowd_spot(VenueTheme* p_t, const char* p_name, float x, float z, float yaw, float speed)
-{
-    if (p_t->mCrowdCount >= VENUE_MAX_CROWD) return;
-    for (int i = 0; i < kit_crowd_figure_count(); i++) {
-        if (std::string(kit_crowd_figure_name(i)) == p_name) {
-            p_t->mCrowd[p_t->mCrowdCount++] = VenueCrowdSpot{ i, x, z, yaw, speed };
-            return;
-        }
-    }
-}
-
-static void posters(VenueTheme* p_t, const char* a, uint32_t ca, const char* b, uint32_t cb, const char* c, uint32_t cc)
-{
-    p_t->mpPosters[0] = a;
-    p_t->mPosterColours[0] = ca;
-    p_t->mpPosters[1] = b;
-    p_t->mPosterColours[1] = cb;
-    p_t->mpPosters[2] = c;
-    p_t->mPosterColours[2] = cc;
-}
-
-static void theme_redlounge(VenueTheme* t)
-{
-    t->mpName = "redlounge";
-    t->mpSignText = "RED LOUNGE";
-    t->mpSignSmall = "COCKTAILS  -  SHUFFLEBOARD";
-    t->mSignFace = KIT_FACE_SERIF_BOLD;
-    t->mSignColour = 0xff2a4a;
-    t->mSignBoard = 0x140406;
-    t->mWallStyle = SURF_STRIPES;
-    t->mWallA = 0x8a1020;
-    t->mWallB = 0x5a0812;
-    t->mWainscotStyle = SURF_PANELS;
-    t->mWainscotA = 0x1a0a0a;
-    t->mWainscotB = 0x2a1014;
-    t->mFloorStyle = SURF_BOARDS_ACROSS;
-    t->mFloorA = 0x4a2014;
-    t->mFloorB = 0x24100a;
-    t->mCeiling = 0x180808;
-    t->mTrim = 0x2a1410;
-    t->mLayout = LAYOUT_BAR_FAR;
-    t->mBarFrontA = 0x1a0a0c;
-    t->mBarFrontB = 0x6a0c18;
-    t->mBarTop = 0x201818;
-    t->mBarRail = 0xd0d4dc;
-    t->mShelf = 0x2a1410;
-    t->mBottleTints[0] = 0xc02040;
-    t->mBottleTints[1] = 0xe0a0c0;
-    t->mBottleTints[2] = 0x8a2aa0;
-    t->mBottleTints[3] = 0xf0e0e8;
-    t->mStoolSeat = 0xb01020;
-    t->mStoolFrame = 0xc8ccd4;
-    t->mLampStyle = LAMP_DOME;
-    t->mLampShade = 0xa01020;
-    t->mLightColour = 0xff6070;
-    t->mDecor = DECOR_POSTERS | DECOR_MIRRORS | DECOR_JUKEBOX | DECOR_PLANTS;
-    t->mWindowView = VIEW_CITY;
-    posters(t, "JAZZ NIGHT", 0x3a1a5a, "COCKTAIL HOUR", 0xb08a20, "LIVE DJ", 0x106a6a);
-    crowd_spot(t, "XXXgirl01", 1.25f, -1.7f, -75.f, 1.0f);
-    crowd_spot(t, "XXXman01", -1.3f, -0.5f, 80.f, 0.95f);
-    crowd_spot(t, "XXXgirl03", 1.45f, 1.3f, -100.f, 1.05f);
-    crowd_spot(t, "XXXman04", -1.5f, 2.3f, 105.f, 0.9f);
-    crowd_spot(t, "XXXGirlH1", 0.95f, 4.25f, 195.f, 1.1f);
-    crowd_spot(t, "XXXMaleH1", -0.9f, 4.4f, 165.f, 1.0f);
-    crowd_spot(t, "XXXman12", 2.9f, 3.6f, -40.f, 0.92f);
-    crowd_spot(t, "XXXgirl11", -2.7f, -2.8f, 60.f, 1.08f);
-}
-
-static void theme_bigtex(VenueTheme* t)
-{
-    t->mpName = "bigtex";
-    t->mpSignText = "BIG TEX";
-    t->mpSignSmall = "SALOON  *  EST. 1886";
-    t->mSignFace = KIT_FACE_SERIF_BOLD;
-    t->mSignColour = 0xffc020;
-    t->mSignBoard = 0x3a2010;
-    t->mWallStyle = SURF_PLANKS;
-    t->mWallA = 0xb88048;
-    t->mWallB = 0x7a4a22;
-    t->mWainscotStyle = SURF_BOARDS_ACROSS;
-    t->mWainscotA = 0x6a3a1a;
-    t->mWainscotB = 0x3a200c;
-    t->mFloorStyle = SURF_PLANKS;
-    t->mFloorA = 0x9a6a38;
-    t->mFloorB = 0x5a3a18;
-    t->mCeiling = 0x4a2a14;
-    t->mTrim = 0x4a2a10;
-    t->mLayout = LAYOUT_BAR_SIDE;
-    t->mBarFrontA = 0x5a3414;
-    t->mBarFrontB = 0x8a5a2a;
-    t->mBarTop = 0x6a4020;
-    t->mBarRail = 0xc89a40;
-    t->mShelf = 0x5a3414;
-    t->mBottleTints[0] = 0xb06a20;
-    t->mBottleTints[1] = 0x6a3a10;
-    t->mBottleTints[2] = 0x30602a;
-    t->mBottleTints[3] = 0xd0a060;
-    t->mStoolSeat = 0x6a3a1a;
-    t->mStoolFrame = 0x3a2410;
-    t->mLampStyle = LAMP_LANTERN;
-    t->mLampShade = 0x3a2a1a;
-    t->mLightColour = 0xffb040;
-    t->mDecor = DECOR_WINDOWS | DECOR_STAR | DECOR_POSTERS | DECOR_BARRELS;
-    t->mWindowView = VIEW_DUSK;
-    posters(t, "RODEO FRIDAY", 0x8a2010, "BBQ RIBS", 0x3a2a1a, "LINE DANCING", 0x1a3a6a);
-    crowd_spot(t, "XXXman02", 1.2f, -2.0f, -70.f, 0.9f);
-    crowd_spot(t, "XXXman03", -1.25f, -1.0f, 75.f, 1.0f);
-    crowd_spot(t, "XXXgirl04", -1.4f, 1.6f, 100.f, 1.05f);
-    crowd_spot(t, "XXXMaleH2", 1.1f, 0.2f, -95.f, 1.1f);
-    crowd_spot(t, "XXXman15", 0.8f, 4.4f, 190.f, 0.95f);
-    crowd_spot(t, "XXXgirl02", -1.0f, 4.2f, 160.f, 1.0f);
-    crowd_spot(t, "XXXman14", -2.8f, 3.0f, 120.f, 1.02f);
-}
-
-static void theme_omalleys(VenueTheme* t)
-{
-    t->mpName = "omalleys";
-    t->mpSignText = "O'MALLEY'S";
-    t->mpSignSmall = "IRISH PUB";
-    t->mSignFace = KIT_FACE_SERIF_BOLD;
-    t->mSignColour = 0x40ff60;
-    t->mSignBoard = 0x0a2010;
-    t->mWallStyle = SURF_PLAIN;
-    t->mWallA = 0x1e5a30;
-    t->mWallB = 0x0a2a14;
-    t->mWainscotStyle = SURF_PANELS;
-    t->mWainscotA = 0x4a2410;
-    t->mWainscotB = 0x5e3018;
-    t->mFloorStyle = SURF_BOARDS_ACROSS;
-    t->mFloorA = 0x6a4020;
-    t->mFloorB = 0x3a200c;
-    t->mCeiling = 0x3a3424;
-    t->mTrim = 0x3a1c0c;
-    t->mLayout = LAYOUT_BAR_FAR;
-    t->mBarFrontA = 0x3a1a0a;
-    t->mBarFrontB = 0x5a2a12;
-    t->mBarTop = 0x4a2210;
-    t->mBarRail = 0xd0a040;
-    t->mShelf = 0x3a1a0a;
-    t->mBottleTints[0] = 0x1a6a2a;
-    t->mBottleTints[1] = 0x8a4a10;
-    t->mBottleTints[2] = 0x201008;
-    t->mBottleTints[3] = 0xd0c080;
-    t->mStoolSeat = 0x1a5a2a;
-    t->mStoolFrame = 0x3a1a0a;
-    t->mLampStyle = LAMP_CONE;
-    t->mLampShade = 0x1a7a3a;
-    t->mLightColour = 0xffd890;
-    t->mDecor = DECOR_SHAMROCK | DECOR_DARTBOARD | DECOR_POSTERS | DECOR_WINDOWS | DECOR_BOOTHS;
-    t->mWindowView = VIEW_STREET;
-    posters(t, "LIVE FOLK", 0x1a4a2a, "QUIZ NIGHT", 0x6a4a10, "IRISH STEW", 0x5a1a10);
-    crowd_spot(t, "XXXman01", 1.3f, -1.5f, -80.f, 1.0f);
-    crowd_spot(t, "XXXgirl13", -1.2f, -2.2f, 70.f, 1.05f);
-    crowd_spot(t, "XXXman12", -1.45f, 0.9f, 95.f, 0.9f);
-    crowd_spot(t, "XXXgirl02", 1.35f, 2.1f, -105.f, 1.0f);
-    crowd_spot(t, "XXXGirlH2", 0.9f, 4.3f, 200.f, 0.95f);
-    crowd_spot(t, "XXXman03", -0.85f, 4.35f, 160.f, 1.1f);
-    crowd_spot(t, "XXXMaleH1", -2.9f, 3.8f, 40.f, 1.0f);
-    crowd_spot(t, "XXXman04", 2.7f, -0.8f, -60.f, 0.97f);
-}
-
-static void theme_thedugout(VenueTheme* t)
-{
-    t->mpName = "thedugout";
-    t->mpSignText = "THE DUGOUT";
-    t->mpSignSmall = "SPORTS BAR & GRILL";
-    t->mSignFace = KIT_FACE_SANS_BOLD;
-    t->mSignColour = 0xf0f4ff;
-    t->mSignBoard = 0x102050;
-    t->mWallStyle = SURF_PLAIN;
-    t->mWallA = 0x1c2c6a;
-    t->mWallB = 0x0c1438;
-    t->mWainscotStyle = SURF_STRIPES;
-    t->mWainscotA = 0xb01c1c;
-    t->mWainscotB = 0xe8e8e8;
-    t->mFloorStyle = SURF_CARPET;
-    t->mFloorA = 0x2a6a2a;
-    t->mFloorB = 0x3a8a3a;
-    t->mCeiling = 0x2a2a30;
-    t->mTrim = 0x18181c;
-    t->mLayout = LAYOUT_BAR_SIDE;
-    t->mBarFrontA = 0x1a2a5a;
-    t->mBarFrontB = 0x2a3a8a;
-    t->mBarTop = 0xb08a5a;
-    t->mBarRail = 0xc8ccd4;
-    t->mShelf = 0x8a6a40;
-    t->mBottleTints[0] = 0x603010;
-    t->mBottleTints[1] = 0x2a5a2a;
-    t->mBottleTints[2] = 0xd0d0d0;
-    t->mBottleTints[3] = 0xb02020;
-    t->mStoolSeat = 0x1a3aa0;
-    t->mStoolFrame = 0xc8ccd4;
-    t->mLampStyle = LAMP_CONE;
-    t->mLampShade = 0xe8e8e8;
-    t->mLightColour = 0xe0f0ff;
-    t->mDecor = DECOR_TVS | DECOR_PENNANTS | DECOR_POSTERS | DECOR_JUKEBOX;
-    t->mWindowView = VIEW_NIGHT;
-    posters(t, "GAME DAY", 0xb01c1c, "WINGS 2 FOR 1", 0x1c2c6a, "GO TEAM", 0x208a30);
-    crowd_spot(t, "XXXman14", 1.2f, -1.9f, -75.f, 1.05f);
-    crowd_spot(t, "XXXman02", -1.3f, -1.2f, 80.f, 0.95f);
-    crowd_spot(t, "XXXgirl03", -1.4f, 1.4f, 100.f, 1.0f);
-    crowd_spot(t, "XXXman15", 1.15f, 0.6f, -95.f, 1.1f);
-    crowd_spot(t, "XXXgirl01", 0.85f, 4.3f, 195.f, 0.9f);
-    crowd_spot(t, "XXXMaleH2", -0.95f, 4.45f, 165.f, 1.0f);
-    crowd_spot(t, "XXXman01", -2.8f, 2.2f, 110.f, 1.03f);
-    crowd_spot(t, "XXXGirlH2", -2.6f, -2.6f, 70.f, 0.96f);
-}
-
-static void theme_theloft(VenueTheme* t)
-{
-    t->mpName = "theloft";
-    t->mpSignText = "THE LOFT";
-    t->mpSignSmall = "";
-    t->mSignFace = KIT_FACE_CONDENSED_BOLD;
-    t->mSignColour = 0x60d8ff;
-    t->mSignBoard = 0x18181a;
-    t->mWallStyle = SURF_BRICKS;
-    t->mWallA = 0x9a4028;
-    t->mWallB = 0xb0a89a;
-    t->mWainscotStyle = SURF_BRICKS;
-    t->mWainscotA = 0x8a3820;
-    t->mWainscotB = 0xa09888;
-    t->mFloorStyle = SURF_CONCRETE;
-    t->mFloorA = 0x8a8a86;
-    t->mFloorB = 0x505050;
-    t->mCeiling = 0x202226;
-    t->mTrim = 0x202020;
-    t->mLayout = LAYOUT_BAR_FAR;
-    t->mBarFrontA = 0x303236;
-    t->mBarFrontB = 0x7a5a3a;
-    t->mBarTop = 0x8a6a48;
-    t->mBarRail = 0x505458;
-    t->mShelf = 0x303236;
-    t->mBottleTints[0] = 0x2a6aa0;
-    t->mBottleTints[1] = 0xd0d8e0;
-    t->mBottleTints[2] = 0x9a6a2a;
-    t->mBottleTints[3] = 0x3a8a5a;
-    t->mStoolSeat = 0x1a1a1a;
-    t->mStoolFrame = 0x303030;
-    t->mLampStyle = LAMP_CAGE;
-    t->mLampShade = 0x202020;
-    t->mLightColour = 0xffc870;
-    t->mDecor = DECOR_WINDOWS | DECOR_PLANTS | DECOR_POSTERS;
-    t->mWindowView = VIEW_CITY;
-    posters(t, "ART SHOW", 0xe0e0d0, "OPEN MIC", 0x202020, "CRAFT BEER", 0x2a6aa0);
-    crowd_spot(t, "XXXgirl11", 1.25f, -1.6f, -80.f, 1.0f);
-    crowd_spot(t, "XXXman03", -1.25f, -0.9f, 75.f, 1.05f);
-    crowd_spot(t, "XXXGirlH1", -1.5f, 2.0f, 105.f, 0.95f);
-    crowd_spot(t, "XXXman04", 1.4f, 1.6f, -100.f, 1.0f);
-    crowd_spot(t, "XXXgirl04", 1.0f, 4.35f, 190.f, 1.1f);
-    crowd_spot(t, "XXXman15", -0.9f, 4.3f, 170.f, 0.92f);
-    crowd_spot(t, "XXXgirl13", 2.8f, 3.4f, -50.f, 1.0f);
-}
-
-static void theme_whiskeythieves(VenueTheme* t)
-{
-    t->mpName = "whiskeythieves";
-    t->mpSignText = "WHISKEY THIEVES";
-    t->mpSignSmall = "FINE SPIRITS & OUTLAWS";
-    t->mSignFace = KIT_FACE_SERIF_BOLD;
-    t->mSignColour = 0xffa028;
-    t->mSignBoard = 0x1a0e06;
-    t->mWallStyle = SURF_PANELS;
-    t->mWallA = 0x2a180c;
-    t->mWallB = 0x3a2414;
-    t->mWainscotStyle = SURF_PLANKS;
-    t->mWainscotA = 0x24140a;
-    t->mWainscotB = 0x120a04;
-    t->mFloorStyle = SURF_TILES;
-    t->mFloorA = 0x2c2824;
-    t->mFloorB = 0x4a4034;
-    t->mCeiling = 0x100a06;
-    t->mTrim = 0x1a0e06;
-    t->mLayout = LAYOUT_BAR_SIDE;
-    t->mBarFrontA = 0x24140a;
-    t->mBarFrontB = 0x3a2010;
-    t->mBarTop = 0x8a4a20;
-    t->mBarRail = 0xb87038;
-    t->mShelf = 0x24140a;
-    t->mBottleTints[0] = 0xc07020;
-    t->mBottleTints[1] = 0x8a4010;
-    t->mBottleTints[2] = 0xe0a040;
-    t->mBottleTints[3] = 0x5a2a08;
-    t->mStoolSeat = 0x5a2e14;
-    t->mStoolFrame = 0x1a1a1a;
-    t->mLampStyle = LAMP_LANTERN;
-    t->mLampShade = 0x8a4a20;
-    t->mLightColour = 0xffa040;
-    t->mDecor = DECOR_BARRELS | DECOR_POSTERS | DECOR_BOOTHS;
-    t->mWindowView = VIEW_NIGHT;
-    posters(t, "WANTED", 0xc8b088, "REWARD $500", 0xb8a078, "RYE & BOURBON", 0x3a2010);
-    crowd_spot(t, "XXXMaleH1", 1.2f, -1.8f, -75.f, 0.95f);
-    crowd_spot(t, "XXXgirl02", -1.3f, -1.5f, 75.f, 1.0f);
-    crowd_spot(t, "XXXman12", -1.45f, 1.2f, 100.f, 1.05f);
-    crowd_spot(t, "XXXgirl13", 1.3f, 0.9f, -100.f, 1.0f);
-    crowd_spot(t, "XXXman01", 0.9f, 4.3f, 195.f, 1.1f);
-    crowd_spot(t, "XXXGirlH2", -0.9f, 4.4f, 165.f, 0.9f);
-    crowd_spot(t, "XXXman02", -2.9f, 3.0f, 90.f, 1.0f);
-    crowd_spot(t, "XXXgirl01", -2.6f, -2.9f, 60.f, 1.04f);
-}
-
-typedef void (*VenueThemeFn)(VenueTheme* p_theme);
-
-// In the scene manager's venue order.
-static const VenueThemeFn sThemes[] = {
-    theme_redlounge, theme_bigtex, theme_omalleys, theme_thedugout, theme_theloft, theme_whiskeythieves,
+// Each venue's look, in the scene manager's venue order. A row gives, in
+// the order of VenueTheme: name, sign (text, second line, face, neon,
+// board); upper walls, wainscot and floor (surface, two colours each);
+// ceiling and trim; the layout and the bar (front two colours, top, foot
+// rail, shelf, four bottle tints); stools (seat, frame), lamps (style,
+// shade) and the light's colour; decorations and the window view; the
+// posters' texts and colours; the spectators (figure, x, z, yaw, idle
+// speed).
+static const VenueTheme sThemes[] = {
+    {
+        "redlounge", "RED LOUNGE", "COCKTAILS  -  SHUFFLEBOARD",
+        KIT_FACE_SERIF_BOLD, 0xff2a4a, 0x140406,
+        SURF_STRIPES, 0x8a1020, 0x5a0812,
+        SURF_PANELS, 0x1a0a0a, 0x2a1014,
+        SURF_BOARDS_ACROSS, 0x4a2014, 0x24100a,
+        0x180808, 0x2a1410,
+        LAYOUT_BAR_FAR, 0x1a0a0c, 0x6a0c18, 0x201818, 0xd0d4dc, 0x2a1410,
+        {0xc02040, 0xe0a0c0, 0x8a2aa0, 0xf0e0e8},
+        0xb01020, 0xc8ccd4, LAMP_DOME, 0xa01020, 0xff6070,
+        DECOR_POSTERS | DECOR_MIRRORS | DECOR_JUKEBOX | DECOR_PLANTS,
+        VIEW_CITY,
+        {"JAZZ NIGHT", "COCKTAIL HOUR", "LIVE DJ"},
+        {0x3a1a5a, 0xb08a20, 0x106a6a},
+        {
+            {"XXXgirl01", 1.25f, -1.7f, -75.f, 1.0f},
+            {"XXXman01", -1.3f, -0.5f, 80.f, 0.95f},
+            {"XXXgirl03", 1.45f, 1.3f, -100.f, 1.05f},
+            {"XXXman04", -1.5f, 2.3f, 105.f, 0.9f},
+            {"XXXGirlH1", 0.95f, 4.25f, 195.f, 1.1f},
+            {"XXXMaleH1", -0.9f, 4.4f, 165.f, 1.0f},
+            {"XXXman12", 2.9f, 3.6f, -40.f, 0.92f},
+            {"XXXgirl11", -2.7f, -2.8f, 60.f, 1.08f},
+        },
+    },
+    {
+        "bigtex", "BIG TEX", "SALOON  *  EST. 1886",
+        KIT_FACE_SERIF_BOLD, 0xffc020, 0x3a2010,
+        SURF_PLANKS, 0xb88048, 0x7a4a22,
+        SURF_BOARDS_ACROSS, 0x6a3a1a, 0x3a200c,
+        SURF_PLANKS, 0x9a6a38, 0x5a3a18,
+        0x4a2a14, 0x4a2a10,
+        LAYOUT_BAR_SIDE, 0x5a3414, 0x8a5a2a, 0x6a4020, 0xc89a40, 0x5a3414,
+        {0xb06a20, 0x6a3a10, 0x30602a, 0xd0a060},
+        0x6a3a1a, 0x3a2410, LAMP_LANTERN, 0x3a2a1a, 0xffb040,
+        DECOR_WINDOWS | DECOR_STAR | DECOR_POSTERS | DECOR_BARRELS,
+        VIEW_DUSK,
+        {"RODEO FRIDAY", "BBQ RIBS", "LINE DANCING"},
+        {0x8a2010, 0x3a2a1a, 0x1a3a6a},
+        {
+            {"XXXman02", 1.2f, -2.0f, -70.f, 0.9f},
+            {"XXXman03", -1.25f, -1.0f, 75.f, 1.0f},
+            {"XXXgirl04", -1.4f, 1.6f, 100.f, 1.05f},
+            {"XXXMaleH2", 1.1f, 0.2f, -95.f, 1.1f},
+            {"XXXman15", 0.8f, 4.4f, 190.f, 0.95f},
+            {"XXXgirl02", -1.0f, 4.2f, 160.f, 1.0f},
+            {"XXXman14", -2.8f, 3.0f, 120.f, 1.02f},
+        },
+    },
+    {
+        "omalleys", "O'MALLEY'S", "IRISH PUB",
+        KIT_FACE_SERIF_BOLD, 0x40ff60, 0x0a2010,
+        SURF_PLAIN, 0x1e5a30, 0x0a2a14,
+        SURF_PANELS, 0x4a2410, 0x5e3018,
+        SURF_BOARDS_ACROSS, 0x6a4020, 0x3a200c,
+        0x3a3424, 0x3a1c0c,
+        LAYOUT_BAR_FAR, 0x3a1a0a, 0x5a2a12, 0x4a2210, 0xd0a040, 0x3a1a0a,
+        {0x1a6a2a, 0x8a4a10, 0x201008, 0xd0c080},
+        0x1a5a2a, 0x3a1a0a, LAMP_CONE, 0x1a7a3a, 0xffd890,
+        DECOR_SHAMROCK | DECOR_DARTBOARD | DECOR_POSTERS | DECOR_WINDOWS | DECOR_BOOTHS,
+        VIEW_STREET,
+        {"LIVE FOLK", "QUIZ NIGHT", "IRISH STEW"},
+        {0x1a4a2a, 0x6a4a10, 0x5a1a10},
+        {
+            {"XXXman01", 1.3f, -1.5f, -80.f, 1.0f},
+            {"XXXgirl13", -1.2f, -2.2f, 70.f, 1.05f},
+            {"XXXman12", -1.45f, 0.9f, 95.f, 0.9f},
+            {"XXXgirl02", 1.35f, 2.1f, -105.f, 1.0f},
+            {"XXXGirlH2", 0.9f, 4.3f, 200.f, 0.95f},
+            {"XXXman03", -0.85f, 4.35f, 160.f, 1.1f},
+            {"XXXMaleH1", -2.9f, 3.8f, 40.f, 1.0f},
+            {"XXXman04", 2.7f, -0.8f, -60.f, 0.97f},
+        },
+    },
+    {
+        "thedugout", "THE DUGOUT", "SPORTS BAR & GRILL",
+        KIT_FACE_SANS_BOLD, 0xf0f4ff, 0x102050,
+        SURF_PLAIN, 0x1c2c6a, 0x0c1438,
+        SURF_STRIPES, 0xb01c1c, 0xe8e8e8,
+        SURF_CARPET, 0x2a6a2a, 0x3a8a3a,
+        0x2a2a30, 0x18181c,
+        LAYOUT_BAR_SIDE, 0x1a2a5a, 0x2a3a8a, 0xb08a5a, 0xc8ccd4, 0x8a6a40,
+        {0x603010, 0x2a5a2a, 0xd0d0d0, 0xb02020},
+        0x1a3aa0, 0xc8ccd4, LAMP_CONE, 0xe8e8e8, 0xe0f0ff,
+        DECOR_TVS | DECOR_PENNANTS | DECOR_POSTERS | DECOR_JUKEBOX,
+        VIEW_NIGHT,
+        {"GAME DAY", "WINGS 2 FOR 1", "GO TEAM"},
+        {0xb01c1c, 0x1c2c6a, 0x208a30},
+        {
+            {"XXXman14", 1.2f, -1.9f, -75.f, 1.05f},
+            {"XXXman02", -1.3f, -1.2f, 80.f, 0.95f},
+            {"XXXgirl03", -1.4f, 1.4f, 100.f, 1.0f},
+            {"XXXman15", 1.15f, 0.6f, -95.f, 1.1f},
+            {"XXXgirl01", 0.85f, 4.3f, 195.f, 0.9f},
+            {"XXXMaleH2", -0.95f, 4.45f, 165.f, 1.0f},
+            {"XXXman01", -2.8f, 2.2f, 110.f, 1.03f},
+            {"XXXGirlH2", -2.6f, -2.6f, 70.f, 0.96f},
+        },
+    },
+    {
+        "theloft", "THE LOFT", "",
+        KIT_FACE_CONDENSED_BOLD, 0x60d8ff, 0x18181a,
+        SURF_BRICKS, 0x9a4028, 0xb0a89a,
+        SURF_BRICKS, 0x8a3820, 0xa09888,
+        SURF_CONCRETE, 0x8a8a86, 0x505050,
+        0x202226, 0x202020,
+        LAYOUT_BAR_FAR, 0x303236, 0x7a5a3a, 0x8a6a48, 0x505458, 0x303236,
+        {0x2a6aa0, 0xd0d8e0, 0x9a6a2a, 0x3a8a5a},
+        0x1a1a1a, 0x303030, LAMP_CAGE, 0x202020, 0xffc870,
+        DECOR_WINDOWS | DECOR_PLANTS | DECOR_POSTERS,
+        VIEW_CITY,
+        {"ART SHOW", "OPEN MIC", "CRAFT BEER"},
+        {0xe0e0d0, 0x202020, 0x2a6aa0},
+        {
+            {"XXXgirl11", 1.25f, -1.6f, -80.f, 1.0f},
+            {"XXXman03", -1.25f, -0.9f, 75.f, 1.05f},
+            {"XXXGirlH1", -1.5f, 2.0f, 105.f, 0.95f},
+            {"XXXman04", 1.4f, 1.6f, -100.f, 1.0f},
+            {"XXXgirl04", 1.0f, 4.35f, 190.f, 1.1f},
+            {"XXXman15", -0.9f, 4.3f, 170.f, 0.92f},
+            {"XXXgirl13", 2.8f, 3.4f, -50.f, 1.0f},
+        },
+    },
+    {
+        "whiskeythieves", "WHISKEY THIEVES", "FINE SPIRITS & OUTLAWS",
+        KIT_FACE_SERIF_BOLD, 0xffa028, 0x1a0e06,
+        SURF_PANELS, 0x2a180c, 0x3a2414,
+        SURF_PLANKS, 0x24140a, 0x120a04,
+        SURF_TILES, 0x2c2824, 0x4a4034,
+        0x100a06, 0x1a0e06,
+        LAYOUT_BAR_SIDE, 0x24140a, 0x3a2010, 0x8a4a20, 0xb87038, 0x24140a,
+        {0xc07020, 0x8a4010, 0xe0a040, 0x5a2a08},
+        0x5a2e14, 0x1a1a1a, LAMP_LANTERN, 0x8a4a20, 0xffa040,
+        DECOR_BARRELS | DECOR_POSTERS | DECOR_BOOTHS,
+        VIEW_NIGHT,
+        {"WANTED", "REWARD $500", "RYE & BOURBON"},
+        {0xc8b088, 0xb8a078, 0x3a2010},
+        {
+            {"XXXMaleH1", 1.2f, -1.8f, -75.f, 0.95f},
+            {"XXXgirl02", -1.3f, -1.5f, 75.f, 1.0f},
+            {"XXXman12", -1.45f, 1.2f, 100.f, 1.05f},
+            {"XXXgirl13", 1.3f, 0.9f, -100.f, 1.0f},
+            {"XXXman01", 0.9f, 4.3f, 195.f, 1.1f},
+            {"XXXGirlH2", -0.9f, 4.4f, 165.f, 0.9f},
+            {"XXXman02", -2.9f, 3.0f, 90.f, 1.0f},
+            {"XXXgirl01", -2.6f, -2.9f, 60.f, 1.04f},
+        },
+    },
 };
 
 // ---------------------------------------------------------------------------
@@ -420,9 +272,12 @@ static ParserVar* venue_scene(const VenueTheme* p_theme, int rules)
     }
     float sign_y = p_theme->mLayout == LAYOUT_BAR_FAR ? F + 1.55f : F + 1.75f;
     venue_object(p_scene, "sign", dir, "sign.dts", sSign, 0.f, sign_y, VENUE_FAR_Z - 0.01f, 0.f);
-    for (int i = 0; i < p_theme->mCrowdCount; i++) {
-        const VenueCrowdSpot& spot = p_theme->mCrowd[i];
-        kit_crowd_add_member(p_scene, spot.mFigure, spot.mX, spot.mZ, spot.mYaw, spot.mSpeed);
+    for (const VenueCrowdSpot& spot : p_theme->mCrowd) {
+        if (spot.mpFigure == nullptr) break;
+        for (int figure = 0; figure < kit_crowd_figure_count(); figure++) {
+            if (strcmp(kit_crowd_figure_name(figure), spot.mpFigure) == 0)
+                kit_crowd_add_member(p_scene, figure, spot.mX, spot.mZ, spot.mYaw, spot.mSpeed);
+        }
     }
     return p_scene;
 }
@@ -458,9 +313,7 @@ static bool datakit_venues(DatakitContext* p_ctx)
     bool b_ok = write_blob_shadow(p_ctx);
     b_ok = venue_write_lowres_room(p_ctx) && b_ok;
     kit_og_begin();
-    for (VenueThemeFn fn : sThemes) {
-        VenueTheme theme = VenueTheme();
-        fn(&theme);
+    for (const VenueTheme& theme : sThemes) {
         b_ok = venue_write_pictures(p_ctx, &theme) && b_ok;
         b_ok = venue_write_shapes(p_ctx, &theme) && b_ok;
         for (int rules = 0; rules < KIT_NUM_RULES; rules++) {

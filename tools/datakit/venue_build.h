@@ -45,7 +45,7 @@ enum VenueDecor {
 enum VenueWindowView { VIEW_DUSK, VIEW_CITY, VIEW_NIGHT, VIEW_STREET };
 
 struct VenueCrowdSpot {
-    int mFigure;     // index into the crowd's figures
+    const char* mpFigure;  // the crowd figure's name; null ends the list
     float mX, mZ;    // on the floor
     float mYaw;      // degrees, 0 faces +z
     float mSpeed;    // idle speed factor
@@ -88,7 +88,6 @@ struct VenueTheme {
     uint32_t mPosterColours[VENUE_MAX_POSTERS];
 
     VenueCrowdSpot mCrowd[VENUE_MAX_CROWD];
-    int mCrowdCount;
 };
 
 // The venue's folder under the data root ("models/venues/<name>/") and the
