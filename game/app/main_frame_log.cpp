@@ -8,7 +8,7 @@
 #include "game/app/frame_log.h"
 #include "game/modes/attract_mode.h"
 #include "game/modes/main_menu_mode.h"
-#include "game/app/mode.h"
+#include "game/flow/mode.h"
 #include "game/modes/solo_mode.h"
 #include "graphics/window/gl_window.h"
 #include "operator/test_mode.h"

@@ -9,7 +9,7 @@
 #include "devices/controls.h"
 #include "devices/trackball.h"
 #include "foundation/lib_timer.h"
-#include "game/app/mode.h"
+#include "game/flow/mode.h"
 #include "game/modes/attract_mode.h"
 #include "game/play/game_state.h"
 #include "graphics/window/gl_window.h"

@@ -6,7 +6,7 @@
 
 #include "foundation/lib_timer.h"
 #include "game/app/main.h"
-#include "game/app/mode.h"
+#include "game/flow/mode.h"
 #include "game/play/common_mode.h"
 #include "game/scene/scene_manager.h"
 #include "graphics/render/graphics_test_shape.h"

@@ -13,7 +13,7 @@
 #include "net/player.h"
 #include "net/lan.h"
 #include "game/app/main.h"
-#include "game/app/mode.h"
+#include "game/flow/mode.h"
 #include "game/ui/ui_element.h"
 #include "sim/player_data.h"
 #include "operator/accounting.h"

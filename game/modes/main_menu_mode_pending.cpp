@@ -5,7 +5,7 @@
 
 #include "game/play/game_state.h"
 #include "game/ui/message_ticker.h"
-#include "game/app/mode.h"
+#include "game/flow/mode.h"
 #include "game/modes/solo_mode.h"
 #include "sim/sim_table.h"
 

@@ -26,7 +26,7 @@
 #include "records/tournament.h"
 #include "game/app/main.h"
 #include "game/ui/message_ticker.h"
-#include "game/app/mode.h"
+#include "game/flow/mode.h"
 #include "game/scene/scene_manager.h"
 #include "game/modes/solo_mode_internal.h"
 #include "game/ui/ui.h"

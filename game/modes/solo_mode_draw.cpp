@@ -14,7 +14,7 @@
 #include "records/competition.h"
 #include "records/tournament.h"
 #include "game/app/main.h"
-#include "game/app/mode.h"
+#include "game/flow/mode.h"
 #include "game/scene/scene_manager.h"
 #include "game/modes/solo_mode_internal.h"
 #include "graphics/2d/fonts.h"

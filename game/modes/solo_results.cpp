@@ -12,7 +12,7 @@
 #include "game/pucks/game_cameras.h"
 #include "game/play/game_timing.h"
 #include "game/app/main.h"
-#include "game/app/mode.h"
+#include "game/flow/mode.h"
 #include "game/scene/scene_manager.h"
 #include "game/modes/solo_mode_internal.h"
 #include "graphics/2d/fonts.h"

@@ -6,7 +6,7 @@
 #include "foundation/debug.h"
 #include "foundation/debug_mem.h"
 #include "foundation/parser.h"
-#include "graphics/scene/anim.h"
+#include "graphics/anim/anim.h"
 #include "graphics/render/graphics_model.h"
 #include "graphics/2d/record_text.h"
 #include "platform/engine/res_manager.h"

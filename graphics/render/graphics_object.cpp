@@ -8,7 +8,7 @@
 #include "foundation/debug.h"
 #include "foundation/intrusive_list.h"
 #include "foundation/debug_mem.h"
-#include "graphics/scene/anim.h"
+#include "graphics/anim/anim.h"
 #include "graphics/engine_ext/texture_ext.h"
 #include "graphics/engine_ext/texture_pool.h"
 #include "graphics/render/graphics_camera.h"

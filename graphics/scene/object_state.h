@@ -7,7 +7,7 @@
 #pragma once
 
 #include "foundation/vec4.h"
-#include "graphics/scene/anim.h"
+#include "graphics/anim/anim.h"
 
 struct GameObject;
 struct ParserVar;

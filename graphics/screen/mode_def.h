@@ -1,5 +1,5 @@
 // The records of the screens: every screen of the game and of the service
-// menu is a submode of a mode (the game's mode manager, game/app/mode.h, runs
+// menu is a submode of a mode (the game's mode manager, game/flow/mode.h, runs
 // them). They live here, below both, so that the service menu can define its
 // screens.
 #pragma once

@@ -10,7 +10,7 @@
 #include "game/modes/end_screens.h"
 #include "net/lan.h"
 #include "game/app/main.h"
-#include "game/app/mode.h"
+#include "game/flow/mode.h"
 #include "sim/player_data.h"
 #include "operator/nonvol.h"
 #include "tests/support/temp_dir.h"

@@ -6,7 +6,7 @@
 #include "game/modes/attract_mode.h"
 #include "game/modes/main_menu_mode.h"
 #include "game/app/main.h"
-#include "game/app/mode.h"
+#include "game/flow/mode.h"
 #include "game/modes/solo_mode.h"
 #include "operator/test_mode.h"
 #include "tests/support/file_text.h"

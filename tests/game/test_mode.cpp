@@ -1,8 +1,8 @@
 // Mode manager: the order of init, exit and fade steps for a change, timed
 // rows, submode_next, the full request queue and a bad row index.
 #include "foundation/qnode.h"
-#include "game/app/fade.h"
-#include "game/app/mode.h"
+#include "game/flow/fade.h"
+#include "game/flow/mode.h"
 #include "tests/support/report_capture.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "devices/controls.h"
 #include "devices/trackball.h"
 #include "game/modes/end_screens.h"
-#include "game/app/mode.h"
+#include "game/flow/mode.h"
 #include "game/modes/solo_mode.h"
 #include "operator/nonvol.h"
 #include "sim/sim_puck.h"

@@ -19,10 +19,10 @@
 #include <vector>
 
 #include "foundation/qnode.h"
-#include "game/app/fade.h"
-#include "game/app/fs_overlay.h"
-#include "game/app/mode.h"
-#include "game/app/movie.h"
+#include "game/flow/fade.h"
+#include "game/flow/fs_overlay.h"
+#include "game/flow/mode.h"
+#include "game/flow/movie.h"
 #include "graphics/window/gl_window.h"
 #include "graphics/engine_ext/graphics_core.h"
 #include "platform/engine/engine_core.h"

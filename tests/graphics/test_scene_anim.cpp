@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "graphics/scene/anim.h"
+#include "graphics/anim/anim.h"
 #include "tests/graphics/scene_fixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "graphics/scene/anim.h"
+#include "graphics/anim/anim.h"
 #include "graphics/render/graphics_camera.h"
 #include "graphics/render/graphics_model.h"
 #include "graphics/render/graphics_object.h"

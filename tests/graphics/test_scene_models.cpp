@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "graphics/scene/anim.h"
+#include "graphics/anim/anim.h"
 #include "graphics/render/graphics_model.h"
 #include "graphics/render/graphics_object.h"
 #include "platform/engine/engine_gl.h"

@@ -1,10 +1,10 @@
-#include "game/app/mode.h"
+#include "game/flow/mode.h"
 
 #include "foundation/debug.h"
 #include "foundation/qnode.h"
-#include "game/app/fade.h"
-#include "game/app/fs_overlay.h"
-#include "game/app/movie.h"
+#include "game/flow/fade.h"
+#include "game/flow/fs_overlay.h"
+#include "game/flow/movie.h"
 
 #include <cstdio>
 

@@ -3,7 +3,7 @@
 // the thread reads them while the flag is up. The flag, the directory and
 // the running script's process group are handed over under one mutex, so a
 // stop can never miss a script that is just being started.
-#include "game/app/movie.h"
+#include "game/flow/movie.h"
 
 #include <atomic>
 #include <cerrno>

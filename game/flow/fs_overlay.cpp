@@ -1,6 +1,6 @@
 // The full-screen overlay: one picture that the current submode shows behind
 // the scene, loaded at the submode's entry and released at its exit.
-#include "game/app/fs_overlay.h"
+#include "game/flow/fs_overlay.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "game/app/fade.h"
+#include "game/flow/fade.h"
 
-#include "game/app/mode.h"
+#include "game/flow/mode.h"
 
 #include "graphics/2d/draw2d.h"
 

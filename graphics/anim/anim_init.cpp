@@ -4,7 +4,7 @@
 #include "foundation/debug.h"
 #include "foundation/debug_mem.h"
 #include "foundation/parser.h"
-#include "graphics/scene/anim.h"
+#include "graphics/anim/anim.h"
 #include "graphics/2d/record_text.h"
 
 ANIM_INIT* anim_initializer_new(void)

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "foundation/debug.h"
-#include "graphics/scene/anim.h"
+#include "graphics/anim/anim.h"
 
 // Where a held (non-looping) player stands once it has reached its end.
 static const float ANIM_PLAYER_HOLD_BEFORE_END = 0.001f;

@@ -1,5 +1,5 @@
 // Animations: the record types and the Animation made from an ANIM_INIT.
-#include "graphics/scene/anim.h"
+#include "graphics/anim/anim.h"
 
 #include <cstring>
 
