@@ -13,6 +13,7 @@
 #include "graphics/engine_ext/graphics_core.h"
 #include "platform/engine/engine_core.h"
 #include "platform/engine/res_manager.h"
+#include "tests/fuzz/fuzz_memfile.h"
 
 static const FontDef sFuzzDefs[2] = {
     { "data/fonts/a.png", nullptr, 0, 16, -2, 0, 0, 0, 0x8 },
@@ -23,8 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* p_data, size_t size)
 {
     static bool sbReady = false;
     if (!sbReady) {
-        char dir[] = "/tmp/fuzz_font_cache_XXXXXX";
-        if (mkdtemp(dir) == nullptr || chdir(dir) != 0) abort();
+        fuzz_enter_private_dir();  // removed again when the run ends
         mkdir("var", 0755);
         graphics_core_startup();
         res_set_mod_paths("data");

@@ -1,6 +1,7 @@
-// A file in memory for the fuzz targets whose decoders read a path: one
-// memfd per process, its bytes replaced by each input, named through
-// /proc/self/fd. fuzz_memfile_write returns the path (the same every call).
+// Helpers of the fuzz targets. A file in memory for the decoders that read a
+// path: one memfd per process, its bytes replaced by each input, named
+// through /proc/self/fd. fuzz_memfile_write returns the path (the same every
+// call).
 #pragma once
 
 #include <cstdint>
@@ -27,7 +28,9 @@ inline const char* fuzz_memfile_write(const uint8_t* p_data, size_t size, mode_t
 }
 
 // A private working folder (in memory when /dev/shm exists) made the current
-// directory once, for decoders that read or write names relative to it.
+// directory once, for decoders that read or write names relative to it; it
+// and what the run left in it are removed when the process exits. Corpus
+// folders given to a target that calls this must be absolute paths.
 inline void fuzz_enter_private_dir(void)
 {
     static bool sbDone = false;

@@ -13,6 +13,7 @@
 #include "foundation/debug.h"
 #include "foundation/debug_mem.h"
 #include "foundation/parser.h"
+#include "tests/fuzz/fuzz_memfile.h"
 
 namespace {
 
@@ -55,9 +56,7 @@ extern "C" int LLVMFuzzerInitialize(int* p_argc, char*** p_argv)
     (void)p_argc;
     (void)p_argv;
     lib_debug_set_callback(nullptr);  // reports stay silent
-    char dir_template[] = "/tmp/fuzz_parser_XXXXXX";
-    const char* p_dir = mkdtemp(dir_template);
-    if (p_dir == nullptr || chdir(p_dir) != 0) return 0;
+    fuzz_enter_private_dir();  // removed again when the run ends
     mkdir("data", 0755);
     mkdir("data/sub", 0755);
     put("data/inc.og", "INT Included = 1;\nSHOT Part { INCLUDE = \"sub/leaf.og\"; }\n");

@@ -22,6 +22,7 @@
 #include "platform/engine/engine_core.h"
 #include "platform/engine/gltf_writer.h"
 #include "platform/engine/res_manager.h"
+#include "tests/fuzz/fuzz_memfile.h"
 
 namespace {
 
@@ -89,9 +90,7 @@ extern "C" int LLVMFuzzerInitialize(int* p_argc, char*** p_argv)
     (void)p_argc;
     (void)p_argv;
     lib_debug_set_callback(nullptr);  // reports stay silent
-    char dir_template[] = "/tmp/fuzz_scene_XXXXXX";
-    const char* p_dir = mkdtemp(dir_template);
-    if (p_dir == nullptr || chdir(p_dir) != 0) return 0;
+    fuzz_enter_private_dir();  // removed again when the run ends
     mkdir("data", 0755);
     mkdir("data/t", 0755);
     graphics_core_startup();

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "game/ui/ui_element.h"
+#include "tests/fuzz/fuzz_memfile.h"
 
 static SoundHandle fuzz_play(int, int, float) { return 1; }
 static void fuzz_stop(SoundHandle) {}
@@ -17,8 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* p_data, size_t size)
 {
     static bool sbReady = false;
     if (!sbReady) {
-        char dir[] = "/tmp/fuzz_ui_script_XXXXXX";
-        if (mkdtemp(dir) == nullptr || chdir(dir) != 0) abort();
+        fuzz_enter_private_dir();  // removed again when the run ends
         ui_element_set_sound_ops(&sFuzzSound);
         sbReady = true;
     }

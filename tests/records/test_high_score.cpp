@@ -271,6 +271,7 @@ TEST_F(HighScoreFiles, EqualScoresKeepTheirPlacesOverManyLoads)
         ASSERT_TRUE(high_score_list_load(&mList, "var/hs/pro.og"));
         EXPECT_EQ(names_in_order(mList), order) << "restart " << restart;
     }
+    high_score_list_free(&mList);
     write_text("var/hs/pro.og", list_text(entry_text("x", 5) + entry_text("y", 9) + entry_text("z", 5) +
                                               entry_text("w", 9), 4));
     ASSERT_TRUE(high_score_list_load(&mList, "var/hs/pro.og"));
