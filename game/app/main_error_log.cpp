@@ -81,6 +81,9 @@ int main_log_callback(const char* format, ...)
     va_start(args, format);
     vsnprintf(text, sizeof text, format, args);
     va_end(args);
+    // The line ends in CR LF of its own: a text's own line ends go.
+    size_t length = strlen(text);
+    while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r')) text[--length] = '\0';
 
     sbInErrorLog = true;
     pthread_mutex_lock(&sErrorLogMutex);

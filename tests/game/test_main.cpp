@@ -182,6 +182,19 @@ TEST_F(ErrorLogTest, NameAndLineFormat)
     EXPECT_EQ(got[0].substr(26), "packet_send: not connected 100%d");
 }
 
+// Most reports end their text in a line feed; the line still ends in one
+// CR LF, with no empty line after it.
+TEST_F(ErrorLogTest, ATextEndingInALineFeedMakesOneLine)
+{
+    main_log_callback("unable to load high score list from file %s\n", "var/hs/pro.og");
+    main_log_callback("%s", "two\r\n\n");
+    std::vector<std::string> got = lines();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].substr(26), "unable to load high score list from file var/hs/pro.og");
+    EXPECT_EQ(got[1].substr(26), "two");
+    EXPECT_EQ(read_all(mName).find('\n', 0) + 1, read_all(mName).find("\r\n") + 2) << "no bare line feed";
+}
+
 TEST_F(ErrorLogTest, RepeatsOfTheLastTwoTextsAreDropped)
 {
     main_log_callback("%s", "a");
