@@ -47,14 +47,6 @@ static inline void mem_cache_set_flags(MemBlockHeader* p_block, uint32_t flags)
     __atomic_store_n(&p_block->mFlags, flags, __ATOMIC_RELEASE);
 }
 
-static inline void mem_cache_set_guards(MemBlockHeader* p_block, uint32_t guard)
-{
-    for (uint32_t i = 0; i < MEM_GUARD_WORDS; i++) {
-        p_block->mPreGuard[i] = guard;
-        p_block->mPostGuard[i] = guard;
-    }
-}
-
 // Every cached block of the ending thread back to the heap.
 static void mem_cache_thread_end(void* p_cache)
 {
@@ -66,7 +58,7 @@ static void mem_cache_thread_end(void* p_cache)
         while (p_block != nullptr) {
             MemBlockHeader* p_next = (MemBlockHeader*)p_block->mpSystemBase;
             p_block->mpSystemBase = nullptr;
-            mem_cache_set_guards(p_block, MEM_GUARD_ALLOCATED);
+            mem_set_guards(p_block, MEM_GUARD_ALLOCATED);
             mem_cache_set_flags(p_block, MEM_FLAG_ALLOCATED);
             mem_heap_release(p_heap, mem_data_of(p_block), false);
             p_block = p_next;
@@ -122,7 +114,7 @@ void* mem_cache_take(MemHeap* p_heap, uint32_t size, bool b_array, const char* f
     p_block->mpFileName = file_name;
     p_block->mAllocNum = alloc_num;
     p_block->mRequestSize = size;
-    mem_cache_set_guards(p_block, MEM_GUARD_ALLOCATED);
+    mem_set_guards(p_block, MEM_GUARD_ALLOCATED);
     mem_cache_set_flags(p_block, MEM_FLAG_ALLOCATED | (b_array ? MEM_FLAG_ARRAY : 0u));
     const int64_t break_alloc = p_heap->mBreakAlloc.load(std::memory_order_relaxed);
     if (break_alloc != -1 && alloc_num == break_alloc) debug_error(DEBUG_FILE, __LINE__, "memory error");
@@ -135,7 +127,7 @@ static inline void mem_cache_push(MemThreadCache* p, MemBlockHeader* p_block)
     // Not allocated from now on (a second release is reported by the heap),
     // not free either: no neighbour merges with it.
     mem_cache_set_flags(p_block, MEM_FLAG_CACHED);
-    mem_cache_set_guards(p_block, MEM_GUARD_FREE);
+    mem_set_guards(p_block, MEM_GUARD_FREE);
     p_block->mpSystemBase = p->mpBins[c];
     p->mpBins[c] = p_block;
     p->mCounts[c]++;

@@ -25,14 +25,6 @@ static inline uint32_t mem_round_up(size_t size)
     return (uint32_t)((size + (MEM_ALIGNMENT - 1)) & ~(size_t)(MEM_ALIGNMENT - 1));
 }
 
-static inline void mem_set_guards(MemBlockHeader* p_block, uint32_t guard)
-{
-    for (uint32_t i = 0; i < MEM_GUARD_WORDS; i++) {
-        p_block->mPreGuard[i] = guard;
-        p_block->mPostGuard[i] = guard;
-    }
-}
-
 static inline bool mem_guards_are(const MemBlockHeader* p_block, uint32_t guard)
 {
     uint32_t differ = 0;

@@ -202,3 +202,11 @@ static inline void* mem_data_of(MemBlockHeader* p_block)
 {
     return (unsigned char*)p_block + MEM_HEADER_SIZE;
 }
+
+static inline void mem_set_guards(MemBlockHeader* p_block, uint32_t guard)
+{
+    for (uint32_t i = 0; i < MEM_GUARD_WORDS; i++) {
+        p_block->mPreGuard[i] = guard;
+        p_block->mPostGuard[i] = guard;
+    }
+}
