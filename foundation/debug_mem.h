@@ -8,7 +8,9 @@
 // manager also serves the process's global operator new and delete (all
 // forms), and a malloc/free/realloc-style set with file and line.
 //
-// One non-recursive mutex makes it safe for all threads. Reports raised inside
+// One non-recursive mutex makes it safe for all threads; each thread keeps a
+// few of the small blocks it released from the process's heap and takes them
+// again without the mutex (see debug_mem_flush_thread_cache). Reports raised inside
 // the manager (double release, guard failures, the break allocation) are
 // handed to the reporters of foundation/debug.h once the mutex is given back,
 // so a log callback may allocate.
@@ -108,6 +110,11 @@ size_t mem_heap_get_allocated_bytes(MemHeap* p_heap);
 // The first of them is reported as the warning "mem: attempting to access
 // locked memory manager"; the rest are only counted.
 uint64_t mem_heap_get_contended_locks(MemHeap* p_heap);
+// Released blocks of up to 4096 bytes of the process's heap are kept by the
+// releasing thread (a few of each size, at most 1 MB) and handed out again
+// to it without the mutex; a block kept so counts as neither allocated nor
+// free. A thread's blocks go back to the heap when it ends, or now:
+void   debug_mem_flush_thread_cache(void);
 void   mem_heap_set_break_alloc(MemHeap* p_heap, int64_t alloc_num);
 void   mem_heap_set_min_page_size(MemHeap* p_heap, uint32_t bytes);
 void   mem_heap_log_start(MemHeap* p_heap, const char* file_name);

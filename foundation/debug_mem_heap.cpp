@@ -25,14 +25,6 @@ static inline uint32_t mem_round_up(size_t size)
     return (uint32_t)((size + (MEM_ALIGNMENT - 1)) & ~(size_t)(MEM_ALIGNMENT - 1));
 }
 
-static inline void mem_set_guards(MemBlockHeader* p_block, uint32_t guard)
-{
-    for (uint32_t i = 0; i < MEM_GUARD_WORDS; i++) {
-        p_block->mPreGuard[i] = guard;
-        p_block->mPostGuard[i] = guard;
-    }
-}
-
 static inline bool mem_guards_are(const MemBlockHeader* p_block, uint32_t guard)
 {
     uint32_t differ = 0;
@@ -247,17 +239,11 @@ static inline bool mem_size_refused(size_t size)
     return true;
 }
 
-void* mem_heap_alloc(MemHeap* p_heap, size_t size, bool b_array, const char* file_name, int line)
+// Takes a block of n bytes out of the heap (under the mutex, a tree node
+// reserved): the best fit, split when worthwhile, or a new page. Null when
+// the system refused the page.
+static MemBlockHeader* mem_carve_locked(MemHeap* p_heap, uint32_t n)
 {
-    if (mem_size_refused(size)) return nullptr;
-    if (size == 0) return nullptr;
-    uint32_t n = mem_round_up(size);
-
-    mem_lock(p_heap);
-    if (!mem_tree_reserve_node(p_heap)) {
-        mem_unlock(p_heap);
-        return nullptr;
-    }
     MemBlockHeader* p_block = mem_tree_best_fit(p_heap, n);
     bool b_from_tree = p_block != nullptr;
     if (!b_from_tree) {
@@ -265,10 +251,7 @@ void* mem_heap_alloc(MemHeap* p_heap, size_t size, bool b_array, const char* fil
         uint32_t min_page = p_heap->mMinPageSize.load(std::memory_order_relaxed);
         if (page_size < min_page) page_size = min_page;
         MemPage* p_page = mem_page_new(p_heap, page_size, true);
-        if (p_page == nullptr) {
-            mem_unlock(p_heap);
-            return nullptr;
-        }
+        if (p_page == nullptr) return nullptr;
         p_block = p_page->mpFirstBlock;
     }
     if (mem_split_worthwhile(p_block, n)) {
@@ -278,9 +261,31 @@ void* mem_heap_alloc(MemHeap* p_heap, size_t size, bool b_array, const char* fil
     } else if (b_from_tree) {
         mem_tree_remove_block(p_heap, p_block);
     }
+    return p_block;
+}
 
-    int64_t alloc_num = p_heap->mAllocCount.load(std::memory_order_relaxed);
-    p_block->mFlags = MEM_FLAG_ALLOCATED | (b_array ? MEM_FLAG_ARRAY : 0u);
+void* mem_heap_alloc(MemHeap* p_heap, size_t size, bool b_array, const char* file_name, int line)
+{
+    if (mem_size_refused(size)) return nullptr;
+    if (size == 0) return nullptr;
+    uint32_t n = mem_round_up(size);
+    if (p_heap == mem_heap_default()) {
+        void* p_cached = mem_cache_take(p_heap, n, b_array, file_name, line);
+        if (p_cached != nullptr) return p_cached;
+    }
+
+    mem_lock(p_heap);
+    if (!mem_tree_reserve_node(p_heap)) {
+        mem_unlock(p_heap);
+        return nullptr;
+    }
+    MemBlockHeader* p_block = mem_carve_locked(p_heap, n);
+    if (p_block == nullptr) {
+        mem_unlock(p_heap);
+        return nullptr;
+    }
+    int64_t alloc_num = p_heap->mAllocCount.fetch_add(1, std::memory_order_relaxed);
+    __atomic_store_n(&p_block->mFlags, MEM_FLAG_ALLOCATED | (b_array ? MEM_FLAG_ARRAY : 0u), __ATOMIC_RELEASE);
     mem_set_guards(p_block, MEM_GUARD_ALLOCATED);
     p_block->mLine = line;
     p_block->mpFileName = file_name;
@@ -295,7 +300,6 @@ void* mem_heap_alloc(MemHeap* p_heap, size_t size, bool b_array, const char* fil
     if (break_alloc != -1 && alloc_num == break_alloc) {
         MEM_PENDING(p_heap, MEM_REPORT_ERROR, "memory error");
     }
-    p_heap->mAllocCount.store(alloc_num + 1, std::memory_order_relaxed);
     mem_unlock(p_heap);
     return mem_data_of(p_block);
 }
@@ -333,9 +337,33 @@ static inline void mem_absorb_next(MemBlockHeader* p_block)
     if (p_block->mpNext != nullptr) p_block->mpNext->mpPrev = p_block;
 }
 
+// A neighbour's flags may change outside the mutex (a thread's cache takes
+// or puts its block), but never to or from 0: the answer is the same.
 static inline bool mem_is_free_neighbour(const MemBlockHeader* p_block)
 {
-    return p_block != nullptr && p_block->mFlags == 0;
+    return p_block != nullptr && __atomic_load_n(&p_block->mFlags, __ATOMIC_ACQUIRE) == 0;
+}
+
+// Gives a block back to the heap under the mutex (a tree node reserved):
+// merged with free neighbours and put into the size tree.
+static void mem_release_locked(MemHeap* p_heap, MemBlockHeader* p_block)
+{
+    __atomic_store_n(&p_block->mFlags, 0u, __ATOMIC_RELEASE);
+    mem_set_guards(p_block, MEM_GUARD_FREE);
+
+    MemBlockHeader* p_next = p_block->mpNext;
+    bool b_next_free = mem_is_free_neighbour(p_next);
+    if (b_next_free) mem_absorb_next(p_block);
+    MemBlockHeader* p_prev = p_block->mpPrev;
+    if (mem_is_free_neighbour(p_prev)) {
+        mem_absorb_next(p_prev);
+        if (b_next_free) mem_tree_remove_block(p_heap, p_next);
+        mem_tree_exchange_block(p_heap, p_prev, p_prev);
+    } else if (b_next_free) {
+        mem_tree_exchange_block(p_heap, p_next, p_block);
+    } else {
+        mem_tree_insert_block(p_heap, p_block);
+    }
 }
 
 void mem_heap_release(MemHeap* p_heap, const void* p, bool b_array)
@@ -347,6 +375,9 @@ void mem_heap_release(MemHeap* p_heap, const void* p, bool b_array)
     // the cache: its loads start before the lock is taken.
     __builtin_prefetch(p_block);
     __builtin_prefetch((unsigned char*)p_block + 64);
+    if (p_heap == mem_heap_default() && (uintptr_t)p % MEM_ALIGNMENT == 0 && mem_block_is_allocated(p_block) &&
+        mem_cache_put(p_heap, p_block))
+        return;
 
     mem_lock(p_heap);
     if ((uintptr_t)p % MEM_ALIGNMENT != 0 || !mem_block_is_allocated(p_block)) {
@@ -376,22 +407,7 @@ void mem_heap_release(MemHeap* p_heap, const void* p, bool b_array)
         mem_log_line(p_heap, "free:  %s %d %lld", mem_name_or_undetermined(p_block->mpFileName),
                      p_block->mLine, (long long)p_block->mAllocNum);
     }
-    p_block->mFlags = 0;
-    mem_set_guards(p_block, MEM_GUARD_FREE);
-
-    MemBlockHeader* p_next = p_block->mpNext;
-    bool b_next_free = mem_is_free_neighbour(p_next);
-    if (b_next_free) mem_absorb_next(p_block);
-    MemBlockHeader* p_prev = p_block->mpPrev;
-    if (mem_is_free_neighbour(p_prev)) {
-        mem_absorb_next(p_prev);
-        if (b_next_free) mem_tree_remove_block(p_heap, p_next);
-        mem_tree_exchange_block(p_heap, p_prev, p_prev);
-    } else if (b_next_free) {
-        mem_tree_exchange_block(p_heap, p_next, p_block);
-    } else {
-        mem_tree_insert_block(p_heap, p_block);
-    }
+    mem_release_locked(p_heap, p_block);
     mem_unlock(p_heap);
 }
 
@@ -405,6 +421,21 @@ void* mem_heap_resize(MemHeap* p_heap, void* p, size_t size, const char* file_na
     if (mem_size_refused(size)) return nullptr;
     MemBlockHeader* p_block = mem_header_of(p);
     uint32_t n = mem_round_up(size);
+    // The process's heap moves a small block into one of the thread's cache
+    // when it has one of the new size, without the mutex.
+    if (p_heap == mem_heap_default() && (uintptr_t)p % MEM_ALIGNMENT == 0 && mem_block_is_allocated(p_block) &&
+        (p_block->mFlags & MEM_FLAG_SYSTEM) == 0) {
+        const uint32_t old_size = p_block->mSize;
+        if (n == old_size) return p;
+        if (old_size <= MEM_CACHE_MAX_SIZE) {
+            void* p_new = mem_cache_take(p_heap, n, false, file_name, line);
+            if (p_new != nullptr) {
+                memcpy(p_new, p, old_size < n ? old_size : n);
+                mem_heap_release(p_heap, p, false);
+                return p_new;
+            }
+        }
+    }
 
     mem_lock(p_heap);
     if ((uintptr_t)p % MEM_ALIGNMENT != 0 || !mem_block_is_allocated(p_block)) {
@@ -493,7 +524,7 @@ size_t mem_heap_get_allocated_bytes(MemHeap* p_heap)
     mem_lock(p_heap);
     for (MemPage* p_page = p_heap->mpPages; p_page != nullptr; p_page = p_page->mpNext) {
         for (MemBlockHeader* p_block = p_page->mpFirstBlock; p_block != nullptr; p_block = p_block->mpNext) {
-            if (p_block->mFlags & MEM_FLAG_ALLOCATED) total += p_block->mSize;
+            if (__atomic_load_n(&p_block->mFlags, __ATOMIC_ACQUIRE) & MEM_FLAG_ALLOCATED) total += p_block->mSize;
         }
     }
     mem_unlock(p_heap);
@@ -507,7 +538,8 @@ int mem_heap_dump_since_mark(MemHeap* p_heap, const char* file_name)
     mem_lock(p_heap);
     for (MemPage* p_page = p_heap->mpPages; p_page != nullptr; p_page = p_page->mpNext) {
         for (MemBlockHeader* p_block = p_page->mpFirstBlock; p_block != nullptr; p_block = p_block->mpNext) {
-            if (!(p_block->mFlags & MEM_FLAG_ALLOCATED) || p_block->mAllocNum < mark) continue;
+            if (!(__atomic_load_n(&p_block->mFlags, __ATOMIC_ACQUIRE) & MEM_FLAG_ALLOCATED) || p_block->mAllocNum < mark)
+                continue;
             char text[MEM_REPORT_TEXT_SIZE];
             snprintf(text, sizeof text, "%s\t%d\t%u\t%lld", mem_name_or_undetermined(p_block->mpFileName),
                      p_block->mLine, p_block->mRequestSize, (long long)p_block->mAllocNum);

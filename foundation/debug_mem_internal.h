@@ -23,6 +23,9 @@ enum : uint32_t {
     MEM_FLAG_ALLOCATED = 1u,
     MEM_FLAG_ARRAY = 2u,
     MEM_FLAG_SYSTEM = 4u,
+    // Released into a thread's cache (debug_mem_cache.cpp): neither
+    // allocated nor free to the heap.
+    MEM_FLAG_CACHED = 8u,
 };
 
 enum : uint32_t {
@@ -45,6 +48,8 @@ enum : uint32_t {
     MEM_PENDING_REPORTS = 16,
     MEM_REPORT_TEXT_SIZE = 160,
     MEM_LOCK_SPINS = 200,
+    // The largest data area a thread's cache keeps.
+    MEM_CACHE_MAX_SIZE = 4096,
     // Free sizes up to this many bytes are also found through a direct index
     // of the tree's nodes, one slot per multiple of the alignment.
     MEM_SMALL_SIZE_LIMIT = 4096,
@@ -134,7 +139,7 @@ struct alignas(64) MemHeap {
     std::atomic<bool> mbBusy{false};
     // Entries that found another thread inside the manager.
     std::atomic<uint64_t> mContendedLocks{0};
-    bool mbLogOn = false;
+    std::atomic<bool> mbLogOn{false};
     bool mbFatal = false;
     int mNumPending = 0;
     MemTreeNode* mpRoot = &this->mSentinel;
@@ -175,6 +180,13 @@ static inline bool mem_tree_reserve_node(MemHeap* p_heap)
 }
 void mem_tree_reset(MemHeap* p_heap);
 
+// The per-thread cache of the process's heap (debug_mem_cache.cpp), outside
+// the mutex. Take: a cached block of exactly that rounded size made
+// allocated, or null. Put: true when the allocated block went into the
+// calling thread's cache.
+void* mem_cache_take(MemHeap* p_heap, uint32_t size, bool b_array, const char* file_name, int line);
+bool mem_cache_put(MemHeap* p_heap, MemBlockHeader* p_block);
+
 // Heap internals shared by the tree (debug_mem_heap.cpp).
 void mem_check_guard(MemHeap* p_heap, const MemBlockHeader* p_block);
 MemPage* mem_page_new(MemHeap* p_heap, size_t data_bytes, bool b_block_page);
@@ -189,4 +201,12 @@ static inline MemBlockHeader* mem_header_of(const void* p_data)
 static inline void* mem_data_of(MemBlockHeader* p_block)
 {
     return (unsigned char*)p_block + MEM_HEADER_SIZE;
+}
+
+static inline void mem_set_guards(MemBlockHeader* p_block, uint32_t guard)
+{
+    for (uint32_t i = 0; i < MEM_GUARD_WORDS; i++) {
+        p_block->mPreGuard[i] = guard;
+        p_block->mPostGuard[i] = guard;
+    }
 }

@@ -162,12 +162,10 @@ static void scene_pass(SCENE* p_scene, GraphicsCamera* p_camera, ScenePassTest p
     }
 }
 
-// The floor's rectangle on the screen, which the mirror passes are held to
-// (the stencil holds the mirrored objects to the floor's pixels anyway; what
-// the additive mirror pass would draw beside the floor the room covers).
-struct SceneScreenRect {
-    int32_t mX0, mY0, mX1, mY1;  // window pixels, the upper bounds excluded
-};
+// The floor's rectangle on the screen (SceneScreenRect in
+// game/scene/scene_manager_internal.h), which the mirror passes are held to (the
+// stencil holds the mirrored objects to the floor's pixels anyway; what the
+// additive mirror pass would draw beside the floor the room covers).
 
 // Grows the rectangle by the window place of the point (shape space of a
 // model drawn with `p_model_view`); false when the point does not lie in
@@ -247,11 +245,7 @@ static bool screen_rect_add_object(SceneScreenRect* p_rect, GameObject* p_gob, c
     return true;
 }
 
-// The rectangle of the window that holds every reflective floor of the
-// scene (drawn at least once this frame, so that its models are placed),
-// within the viewport; the whole viewport when a floor reaches behind the
-// camera. Empty when no floor is seen.
-static SceneScreenRect scenemgr_floor_screen_rect(SCENE* p_scene)
+SceneScreenRect scenemgr_floor_screen_rect(SCENE* p_scene)
 {
     GLint viewport[4] = {0, 0, 0, 0};
     float view[16], projection[16];

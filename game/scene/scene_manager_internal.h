@@ -26,3 +26,13 @@ bool scenemgr_object_draws_late(const GameObject* p_gob);
 
 // The low-resolution scene as one cube-map face sees it.
 void scenemgr_draw_cube_face(SCENE* p_scene, GraphicsCamera* p_camera);
+
+// A rectangle of window pixels, the upper bounds excluded.
+struct SceneScreenRect {
+    int32_t mX0, mY0, mX1, mY1;
+};
+// The rectangle of the window that holds every reflective floor of the
+// scene as the current camera matrices and viewport see it (the floors drawn
+// at least once, so that their models are placed); the whole viewport when a
+// floor reaches behind the camera, empty when no floor is seen.
+SceneScreenRect scenemgr_floor_screen_rect(SCENE* p_scene);

@@ -860,7 +860,7 @@ TEST(DebugMem, MacrosRecordTheCallersFileAndLine)
     EXPECT_EQ(hdr(p)->mSize, 4000u);
     MEM_FREE(p);
     MEM_FREE(q);
-    EXPECT_EQ(hdr(q)->mFlags, 0u);
+    EXPECT_EQ(hdr(q)->mFlags & MEM_FLAG_ALLOCATED, 0u);  // free, or kept in the thread's cache
 }
 
 TEST(DebugMem, MemNewGivesAZeroedRecord)
@@ -923,7 +923,7 @@ TEST(DebugMem, GlobalNewRecordsNoFileAndDeleteFormsRelease)
     EXPECT_EQ(hdr(q)->mFlags, (uint32_t)(MEM_FLAG_ALLOCATED | MEM_FLAG_ARRAY));
     void* volatile p_kept = p;  // looked at after the release
     delete p;
-    EXPECT_EQ(hdr(p_kept)->mFlags, 0u);
+    EXPECT_EQ(hdr(p_kept)->mFlags & MEM_FLAG_ALLOCATED, 0u);
     delete[] q;
     char* r = new (std::nothrow) char[3];
     ASSERT_NE(r, nullptr);
@@ -963,4 +963,106 @@ TEST(DebugMem, PassThroughHelpersBehaveLikeTheCLibrary)
     debug_mem_free(p);
     EXPECT_EQ(debug_mem_realloc(nullptr, 0, "engine.cpp", 6), nullptr);
     EXPECT_EQ(debug_mem_alloc(0, false, "engine.cpp", 7), nullptr);
+}
+
+//----------------------------------------------------------------------------
+// The per-thread cache of the process's heap
+
+TEST(DebugMemThreadCache, AReleasedSmallBlockComesBackToItsThreadWithAFreshHeader)
+{
+    SKIP_IN_PASSTHROUGH();
+    debug_mem_flush_thread_cache();
+    void* p = MEM_ALLOC(40);
+    ASSERT_NE(p, nullptr);
+    const int64_t first = hdr(p)->mAllocNum;
+    const size_t allocated = debug_mem_get_allocated_bytes();
+    MEM_FREE(p);
+    EXPECT_EQ(hdr(p)->mFlags, (uint32_t)MEM_FLAG_CACHED);
+    EXPECT_EQ(debug_mem_get_allocated_bytes(), allocated - 48u) << "a cached block is not allocated";
+    const int line = __LINE__ + 1;
+    void* q = MEM_ALLOC_ARRAY(33);  // the same rounded size
+    EXPECT_EQ(q, p);
+    EXPECT_EQ(hdr(q)->mFlags, (uint32_t)(MEM_FLAG_ALLOCATED | MEM_FLAG_ARRAY));
+    EXPECT_EQ(hdr(q)->mLine, line);
+    EXPECT_STREQ(hdr(q)->mpFileName, "test_debug_mem.cpp");
+    EXPECT_GT(hdr(q)->mAllocNum, first);
+    EXPECT_EQ(hdr(q)->mRequestSize, 48u);
+    MEM_FREE(q);
+    debug_mem_flush_thread_cache();
+    EXPECT_EQ(hdr(q)->mFlags & (MEM_FLAG_CACHED | MEM_FLAG_ALLOCATED), 0u) << "given back to the heap";
+}
+
+TEST(DebugMemThreadCache, ASecondReleaseOfACachedBlockIsReportedAndItIsHandedOutOnce)
+{
+    SKIP_IN_PASSTHROUGH();
+    debug_mem_flush_thread_cache();
+    void* p = MEM_ALLOC(64);
+    ASSERT_NE(p, nullptr);
+    MEM_FREE(p);
+    {
+        ReportCapture capture;
+        MEM_FREE(p);
+        EXPECT_TRUE(capture.contains("deleting twice?"));
+    }
+    void* a = MEM_ALLOC(64);
+    void* b = MEM_ALLOC(64);
+    EXPECT_NE(a, b);
+    MEM_FREE(a);
+    MEM_FREE(b);
+    debug_mem_flush_thread_cache();
+}
+
+TEST(DebugMemThreadCache, AThreadsBlocksGoBackToTheHeapWhenItEnds)
+{
+    SKIP_IN_PASSTHROUGH();
+    std::vector<void*> released;
+    std::thread worker([&] {
+        for (int i = 0; i < 20; i++) released.push_back(MEM_ALLOC(16 + 16 * (i % 5)));
+        for (void* p : released) MEM_FREE(p);
+        for (void* p : released) EXPECT_EQ(hdr(p)->mFlags, (uint32_t)MEM_FLAG_CACHED);
+    });
+    worker.join();
+    for (void* p : released) EXPECT_EQ(hdr(p)->mFlags & MEM_FLAG_CACHED, 0u);
+}
+
+TEST(DebugMemThreadCache, ThreadsSharingTheHeapGiveEveryAllocationItsOwnNumber)
+{
+    SKIP_IN_PASSTHROUGH();
+    std::vector<int64_t> numbers[4];
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; t++) {
+        threads.emplace_back([t, &numbers] {
+            std::mt19937 rng(500 + (unsigned)t);
+            std::vector<unsigned char*> live;
+            for (int step = 0; step < 20000; step++) {
+                if (live.size() < 64 && (rng() % 2 == 0 || live.empty())) {
+                    size_t size = 1 + rng() % 600;
+                    unsigned char* p = (unsigned char*)MEM_ALLOC(size);
+                    if (p == nullptr) continue;
+                    numbers[t].push_back(hdr(p)->mAllocNum);
+                    memset(p, t + 1, size);
+                    live.push_back(p);
+                } else {
+                    size_t i = rng() % live.size();
+                    if (rng() % 4 == 0) {
+                        unsigned char* q = (unsigned char*)MEM_RESIZE(live[i], 1 + rng() % 900);
+                        if (q != nullptr) live[i] = q;
+                        else continue;
+                        EXPECT_EQ(q[0], (unsigned char)(t + 1));
+                    } else {
+                        EXPECT_EQ(live[i][0], (unsigned char)(t + 1));
+                        MEM_FREE(live[i]);
+                        live[i] = live.back();
+                        live.pop_back();
+                    }
+                }
+            }
+            for (unsigned char* p : live) MEM_FREE(p);
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    std::vector<int64_t> all;
+    for (const auto& n : numbers) all.insert(all.end(), n.begin(), n.end());
+    std::sort(all.begin(), all.end());
+    EXPECT_TRUE(std::adjacent_find(all.begin(), all.end()) == all.end()) << "an allocation number was given twice";
 }

@@ -43,6 +43,7 @@ TEST_F(FrameLogTest, WritesStartOnceFramesAndModesAsDocumented)
     frame_log_start(&sLog, kEntry + 9000, 1, 1);  // only the first counts
     frame_log_mode(&sLog, "practice", kEntry + 2700);
     frame_log_frame(&sLog, kEntry + 2700, kEntry + 2650);  // a clock step back counts 0
+    frame_log_fragments(&sLog, kEntry + 100, 1843150u);     // counted a few frames late
     frame_log_mode(&sLog, "", kEntry + 3000);
     frame_log_close(&sLog);
 
@@ -61,6 +62,7 @@ TEST_F(FrameLogTest, WritesStartOnceFramesAndModesAsDocumented)
     const std::string expected_rest =
         "mode practice 5002700\n"
         "f 5002700 0\n"
+        "frag 5000100 1843150\n"
         "mode other 5003000\n";
     EXPECT_EQ(text.substr(0, start_at), "f 5000100 2500\n");
     EXPECT_EQ(text.substr(start_at + (size_t)used), expected_rest);

@@ -18,6 +18,8 @@
 #include "game/scene/crowd.h"
 #include "game/app/main.h"
 #include "game/scene/scene_manager.h"
+#include "game/scene/scene_manager_internal.h"
+#include "graphics/render/graphics_matrix.h"
 #include "game/ui/ui.h"
 #include "graphics/2d/draw2d.h"
 #include "graphics/2d/fonts.h"
@@ -349,6 +351,27 @@ TEST_F(VenueScreenshotTest, APracticeFrameInEveryVenueFromBothCameras)
                 gl_swap_buffers();
             }
             EXPECT_TRUE(frames[0].mRgb == frames[1].mRgb) << "the same frame drawn twice differs";
+            // The mirror passes are held to the floor's rectangle: it holds
+            // every pixel the floor marked, and less than the window.
+            std::vector<unsigned char> stencil((size_t)kWidth * kHeight);
+            render_frame(false);
+            glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            glReadPixels(0, 0, kWidth, kHeight, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, stencil.data());
+            gl_swap_buffers();
+            glViewport(0, 0, kWidth, kHeight);
+            graphics_set_camera(&g_game_camera);
+            const SceneScreenRect rect = scenemgr_floor_screen_rect(gpScene);
+            graphics_end_camera();
+            int marked = 0, outside = 0;
+            for (int y = 0; y < kHeight; y++)
+                for (int x = 0; x < kWidth; x++) {
+                    if (stencil[(size_t)y * kWidth + x] != 1) continue;
+                    marked++;
+                    outside += (x < rect.mX0 || x >= rect.mX1 || y < rect.mY0 || y >= rect.mY1) ? 1 : 0;
+                }
+            EXPECT_GT(marked, 1000) << "the floor is seen";
+            EXPECT_EQ(outside, 0) << "floor pixels outside its rectangle";
+            EXPECT_LT((rect.mX1 - rect.mX0) * (rect.mY1 - rect.mY0), kWidth * kHeight * 3 / 4);
             save(frames[1], std::string("frame_") + venues[v] + (view == 0 ? "_play.png" : "_overhead.png"));
         }
         for (int i = 0; i < 8; i++) scenemgr_set_cube_map_puck(i, nullptr, nullptr);
