@@ -17,9 +17,6 @@
 #include "sim/scoring.h"
 #include "sim/sim_motion.h"
 
-#define ANNO(stem) "data/anno/" stem ".wav"
-#define NEWCALL(stem) "data/anno/newcalls/" stem ".wav"
-
 // Once-per-shot marks, cleared by the pre-shot events.
 static bool sbSetupSpoke;
 static bool sbCameraCallMade;

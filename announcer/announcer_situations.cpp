@@ -13,9 +13,6 @@
 
 AnnouncerSituation g_announcer_situation;
 
-#define ANNO(stem) "data/anno/" stem ".wav"
-#define NEWCALL(stem) "data/anno/newcalls/" stem ".wav"
-
 // A phrase of a subject and one clip at random.
 #define PHRASE_CLIPS(name, subject, ...) \
     const AnnouncerPhrase name = {#name, nullptr, subject, \
@@ -25,7 +22,6 @@ AnnouncerSituation g_announcer_situation;
 
 #define SHOOTER ANNOUNCER_SUBJECT_SHOOTER
 #define NOBODY ANNOUNCER_SUBJECT_NONE
-#define OTHER ANNOUNCER_SUBJECT_OTHER
 
 static bool announcer_table_has_hanger_four(int table_type)
 {

@@ -6,6 +6,11 @@
 
 #include "announcer/announcer_phrases.h"
 
+// A clip of "data/anno/" and of "data/anno/newcalls/" by its name (the
+// announcer's own sources).
+#define ANNO(stem) "data/anno/" stem ".wav"
+#define NEWCALL(stem) "data/anno/newcalls/" stem ".wav"
+
 // Facts the event call fixes before it chooses, for the phrases that need
 // more than the game and the round: the number a "needs a" phrase names,
 // the points needed to win, the side a round result speaks of and the new

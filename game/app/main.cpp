@@ -82,12 +82,6 @@ bool g_door_entry = false;
 PLAYER_DATA g_player_data[2];
 
 // What the announcer asks of the game: its volume setting and the colours.
-static uint32_t main_announcer_volume(void) { return g_nonvol.anno[1]; }
-static TEAM_COLOR main_announcer_team_color(int team)
-{
-    return team == TEAM_RIGHT ? g_team_color[TEAM_RIGHT] : g_team_color[TEAM_LEFT];
-}
-static const AnnouncerGameHooks sAnnouncerGameHooks = {main_announcer_volume, main_announcer_team_color};
 
 static bool sbNormalOperation = true;
 static bool sbGameStartEnabled = true;
@@ -332,7 +326,6 @@ void main_startup(void)
     main_trace("mode_startup");
     mode_startup();
     main_trace("announcer_startup");
-    announcer_set_game_hooks(&sAnnouncerGameHooks);
     announcer_startup();
     main_trace("ConnectIOQ::initDNSCache");
     ConnectIOQ::initDNSCache();

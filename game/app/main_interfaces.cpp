@@ -1,17 +1,20 @@
 // The one place where the game fills in the interfaces through which the
 // lower floors reach up: the clock setter of the timer, the simulation's
 // trackball and game figures, the desk input of the controls, the test
-// mode's way back into the game. Called first in the start-up, before any
-// library runs. (The graphics library installs its own extensions into the
-// engine stand-in when it starts the engine.)
+// mode's way back into the game, the announcer's volume and team colours.
+// Called first in the start-up, before any library runs. (The graphics
+// library installs its own extensions into the engine stand-in when it
+// starts the engine.)
 #include "game/app/main.h"
 
+#include "announcer/announcer.h"
 #include "devices/controls.h"
 #include "devices/trackball.h"
 #include "foundation/lib_timer.h"
 #include "game/flow/mode.h"
 #include "game/modes/attract_mode.h"
 #include "game/play/game_state.h"
+#include "operator/nonvol.h"
 #include "graphics/window/gl_window.h"
 #include "operator/test_mode.h"
 #include "platform/system_actions.h"
@@ -30,6 +33,14 @@ static bool main_window_cursor(double* p_x, double* p_y)
     *p_y = y;
     return true;
 }
+
+// The announcer's volume setting and the teams' colours.
+static uint32_t main_announcer_volume(void) { return g_nonvol.anno[1]; }
+static TEAM_COLOR main_announcer_team_color(int team)
+{
+    return team == TEAM_RIGHT ? g_team_color[TEAM_RIGHT] : g_team_color[TEAM_LEFT];
+}
+static const AnnouncerGameHooks sAnnouncerGameHooks = {main_announcer_volume, main_announcer_team_color};
 
 // The test mode's calls into the game layer.
 static void main_test_mode_leave(void) { mode_change(&attract_mode_def); }
@@ -53,4 +64,5 @@ void main_install_interfaces(void)
     sim_scoring_set_game_hooks(game_get_points_to_win, game_get_team_total);
     controls_set_input(&g_window_controls_input);
     test_mode_set_game_calls(&sTestModeGameCalls);
+    announcer_set_game_hooks(&sAnnouncerGameHooks);
 }

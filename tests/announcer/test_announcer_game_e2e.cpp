@@ -132,12 +132,25 @@ TEST(AnnouncerEndToEnd, APracticeGameRecordedThroughTheWavSinkHoldsTheAnnouncers
         std::string command = "GAME_SYSROOT=" + dir.path() + " " + boardplay + " --wait 30 -c '" + script + "' 2>&1";
         return system(command.c_str()) == 0;
     };
-    // Coins, SELECT (straight into practice), then four throws at the
+    // Coins, SELECT (straight into practice), then three throws at the
     // game's own pace, so that every call is spoken (a shot run fast with
-    // SELECT held mutes the announcer).
+    // SELECT held mutes the announcer). A flick that slow frames leave in
+    // the hand is thrown again.
     bool b_played = board("wait 1500; coin; coin; coin; wait 500; tap SELECT; wait 3000");
-    for (int shot = 0; shot < 4 && b_played; shot++) {
-        b_played = board("throw 2000 400; wait 9000");
+    int shots = 0;
+    for (int shot = 1; shot <= 3 && b_played; shot++) {
+        const std::string file = "var/shots/temp/shot" + std::to_string(shot) + ".og";
+        bool b_thrown = false;
+        for (int attempt = 0; attempt < 6 && b_played && !b_thrown; attempt++) {
+            b_played = board("throw 2000 400");
+            for (int waited = 0; waited < 12000 && !b_thrown; waited += 200) {
+                b_thrown = exists(file);
+                if (!b_thrown) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            }
+        }
+        if (!b_thrown) break;
+        shots++;
+        std::this_thread::sleep_for(std::chrono::milliseconds(4000));   // the result and the next set-up speak
     }
     int status = 0;
     bool b_alive = waitpid(pid, &status, WNOHANG) == 0;
@@ -145,6 +158,7 @@ TEST(AnnouncerEndToEnd, APracticeGameRecordedThroughTheWavSinkHoldsTheAnnouncers
     waitpid(pid, &status, 0);
     ASSERT_TRUE(b_played) << "boardplay failed";
     EXPECT_TRUE(b_alive) << "the game ended during the game";
+    EXPECT_EQ(shots, 3) << "pucks thrown";
 
     std::vector<double> recording = load_quarter_rate("capture.wav");
     ASSERT_GT(recording.size(), 11025u * 20u) << "less than 20 s recorded";
@@ -163,7 +177,7 @@ TEST(AnnouncerEndToEnd, APracticeGameRecordedThroughTheWavSinkHoldsTheAnnouncers
     // what a clip that practice never says does.
     std::vector<double> never = load_quarter_rate(data + "/anno/thatwasashutout.wav");
     double unrelated = best_match(recording, never);
-    printf("best match %.3f (%s), a clip never said %.3f\n", best, best_clip.c_str(), unrelated);
+    printf("%d shots, best match %.3f (%s), a clip never said %.3f\n", shots, best, best_clip.c_str(), unrelated);
     EXPECT_GT(best, 0.6) << "best match " << best << " (" << best_clip << ")";
     EXPECT_LT(unrelated, 0.4);
 }

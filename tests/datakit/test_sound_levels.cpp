@@ -128,3 +128,25 @@ TEST(SoundLevels, TheSpokenClipsAreTheSameBytesOnEveryRun)
     EXPECT_GT(files, 400);
     EXPECT_EQ(differ, 0);
 }
+
+// The game-over screen's elements start the gong once: two strokes a
+// quarter second apart added up to a sound far louder than every other.
+TEST(SoundLevels, TheGameOverScreenStrikesItsGongOnce)
+{
+    const int kGong = 11;
+    std::string folder = std::string(GAME_DIR) + "/data/UI/game_over";
+    ASSERT_TRUE(std::filesystem::is_directory(folder));
+    int strokes = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() != ".txt") continue;
+        std::ifstream in(entry.path());
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.rfind("sound and loop, state", 0) != 0) continue;
+            std::string sound_line;
+            if (!std::getline(in, sound_line)) break;
+            if (atoi(sound_line.c_str()) == kGong) strokes++;
+        }
+    }
+    EXPECT_EQ(strokes, 1);
+}

@@ -101,15 +101,16 @@ static bool end_game_over(DatakitContext* p_ctx)
                         UiColor{ 0.15f, 0.1f, 0.05f, 0.8f });
     b_ok = end_write_element(p_ctx, table, OVER_DIR "table", end_fade_in(0.0f, 0.3f, END_SOUND_NONE)) && b_ok;
 
-    // GAME at (165, 138) and OVER at (324, 139).
-    const struct { const char* mpName; const char* mpText; float mDelay; } words[2] = {
-        { OVER_DIR "game", "GAME", 0.3f }, { OVER_DIR "over", "OVER", 0.55f },
+    // GAME at (165, 138) and OVER at (324, 139). The gong is struck once, as
+    // GAME lands: a second stroke a quarter second later doubled the sound.
+    const struct { const char* mpName; const char* mpText; float mDelay; int mSound; } words[2] = {
+        { OVER_DIR "game", "GAME", 0.3f, END_SOUND_GONG }, { OVER_DIR "over", "OVER", 0.55f, END_SOUND_NONE },
     };
     for (const auto& word : words) {
         UiCanvas canvas;
         ui_canvas_init(&canvas, 160, 96);
         ui_canvas_text(&canvas, word.mpText, UI_FACE_SANS_BOLD, 56, 80, 48, 152, kGold, 4, kBlack, 4);
-        b_ok = end_write_element(p_ctx, canvas, word.mpName, end_drop_in(word.mDelay, -180.0f, END_SOUND_GONG)) && b_ok;
+        b_ok = end_write_element(p_ctx, canvas, word.mpName, end_drop_in(word.mDelay, -180.0f, word.mSound)) && b_ok;
     }
 
     // The pucks, drawn at (0, 0): they slide in from the sides and meet in
