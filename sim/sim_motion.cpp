@@ -342,11 +342,20 @@ void sim_puck_end_move_all(int rules, SIM_PUCK* p_pucks, int count, const SIM_TA
     }
 }
 
+// A puck resting in the channel that nothing touched: its next half is the
+// committed half, and its wall and table-block contacts were settled in the
+// step in which it came to rest (it has not moved since, and a resting puck
+// takes no impulse from them), so its commit and its edges change nothing.
+static inline bool sim_puck_is_quiet_in_channel(const SIM_PUCK* p_puck)
+{
+    return p_puck->mbInChannel && p_puck->State == RESTING && p_puck->mNextState == RESTING;
+}
+
 void sim_puck_end_move_all_channel(int rules, SIM_PUCK* p_pucks, int count,
                                    const SIM_TABLE* p_table, const SIM_CALLBACKS* p_callbacks)
 {
     for (int ii = 0; ii < count; ii++) {
-        if (p_pucks[ii].mbInChannel) {
+        if (p_pucks[ii].mbInChannel && !sim_puck_is_quiet_in_channel(&p_pucks[ii])) {
             sim_puck_end_move(rules, &p_pucks[ii], p_table, NULL, p_callbacks);
         }
     }
