@@ -382,7 +382,8 @@ void sim_puck_compute_launch_velocity(int rules, Vec4* p_out, const Vec4* p_star
         } else {
             x = (p_table != NULL) ? p_table->MaxX + 0.1245f - 0.03f : 0.249f;
         }
-        set_xyz3(&aim, x, 0.0f, (p_start->mZ + p_target->mZ) / 2.0f);
+        // The rail point at the start's height: the throw stays in the table's plane.
+        set_xyz3(&aim, x, p_start->mY, (p_start->mZ + p_target->mZ) / 2.0f);
         scale = 2.0f;
     }
     Vec4 dir;
