@@ -193,6 +193,43 @@ void BM_SimRoundOfEight(benchmark::State& bench)
 }
 BENCHMARK(BM_SimRoundOfEight)->Unit(benchmark::kMillisecond);
 
+// Steps of a shot while earlier pucks lie at rest in the channel: seven
+// pucks that went off the far end rest there, the eighth slides down the
+// table until it stops. The figure is the work per step of the table and
+// channel passes (no files).
+void BM_SimStepWithPucksRestingInTheChannel(benchmark::State& bench)
+{
+    ROUND round;
+    round_init(RULES_BEGINNER, &round);
+    for (int ii = 0; ii < MAX_NUM_PUCKS - 1; ii++) {
+        const Vec4 pos = { -0.2f + 0.06f * (float)ii, 0.0f, kThrowZ, 1.0f };
+        const Vec4 vel = { 0.0f, 0.0f, 3.2f, 0.0f };
+        round.mTeamOnTurn = ii % 2;
+        round_setup_puck(RULES_BEGINNER, &round, &pos, ii % 2);
+        round_throw_puck(&round, &pos, &vel, ii % 2);
+        SIM_STATE* p_state = &round.mShotSim.mCurrentState;
+        for (int step = 0; step < 20000 && !sim_state_is_at_rest(p_state); step++)
+            sim_state_step(RULES_BEGINNER, p_state, p_state, SHOT_STEP, nullptr, nullptr, nullptr);
+    }
+    const Vec4 pos = { 0.0f, 0.0f, kThrowZ, 1.0f };
+    const Vec4 vel = { 0.0f, 0.0f, 2.0f, 0.0f };
+    round_setup_puck(RULES_BEGINNER, &round, &pos, 1);
+    round_throw_puck(&round, &pos, &vel, 1);
+    const SIM_STATE start = round.mShotSim.mCurrentState;
+    int in_channel = 0;
+    for (int ii = 0; ii < sim_state_num_pucks(&start); ii++) in_channel += start.Puck[ii].mbInChannel ? 1 : 0;
+    SIM_STATE state = start;
+    long steps = 0;
+    for (auto _ : bench) {
+        if (sim_state_is_at_rest(&state)) state = start;
+        sim_state_step(RULES_BEGINNER, &state, &state, SHOT_STEP, nullptr, nullptr, nullptr);
+        steps++;
+    }
+    benchmark::DoNotOptimize(state);
+    bench.counters["channel_pucks"] = (double)in_channel;
+}
+BENCHMARK(BM_SimStepWithPucksRestingInTheChannel)->Repetitions(5)->ReportAggregatesOnly(true);
+
 // ---------------------------------------------------------------------------
 // Box2D: the same break seen from above (x across, z along the table), no
 // gravity, discs of mass 1 and the pucks' radius, restitution 0.9 between

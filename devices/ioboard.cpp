@@ -19,6 +19,7 @@
 #include "foundation/debug.h"
 #include "foundation/lib_timer.h"
 #include "foundation/game_path.h"
+#include "foundation/mono_clock.h"
 
 // How often a blocked read looks whether the node is still there.
 static const int IOBOARD_WATCH_MSEC = 200;
@@ -58,13 +59,54 @@ static bool sbThreadRunning = false;
 
 uint32_t ioboard_board_word(void) { return sBoardWord.load(std::memory_order_relaxed); }
 
+// The pace of the reports (board thread only).
+static bool sbReportPaceStarted = false;
+static bool sbReportsWaited = false;   // the previous report had others waiting behind it
+static uint64_t sReportPaceUsec = 0;
+
+uint64_t ioboard_report_time(uint64_t now_usec, uint32_t queued_reports)
+{
+    const uint64_t behind = (uint64_t)queued_reports * IOBOARD_REPORT_USEC;
+    const uint64_t sent = now_usec > behind ? now_usec - behind : 0;
+    const uint64_t next = sReportPaceUsec + IOBOARD_REPORT_USEC;
+    // On the pace: less than IOBOARD_PACE_SLACK_USEC from its place either
+    // way (a board never reports faster than its period, so an early report
+    // means the one before came late; the stand-in board's writer is a
+    // program that may run late; a later report follows a pause of the ball),
+    // or later than that only because the reader was held up (reports were
+    // waiting, now or at the report before: the last of a backlog).
+    const bool b_held_up = queued_reports > 0 || sbReportsWaited;
+    const bool b_on_pace = sbReportPaceStarted && sent + IOBOARD_PACE_SLACK_USEC > next &&
+                           (sent < next + IOBOARD_PACE_SLACK_USEC || b_held_up);
+    if (b_on_pace) sReportPaceUsec = next;
+    else if (!sbReportPaceStarted || sent > sReportPaceUsec) sReportPaceUsec = sent;  // never backwards
+    sbReportPaceStarted = true;
+    sbReportsWaited = queued_reports > 0;
+    return sReportPaceUsec;
+}
+
+static void ioboard_report_word(const uint8_t* p_report);
+
+void ioboard_handle_report_at(const uint8_t* p_report, uint64_t board_usec)
+{
+    ASSERT(p_report != NULL);
+    if (p_report == nullptr) return;
+    trackball_add_board_report((int8_t)p_report[0], (int8_t)p_report[1], board_usec);
+    ioboard_report_word(p_report);
+}
+
 void ioboard_handle_report(const uint8_t* p_report)
 {
     ASSERT(p_report != NULL);
     if (p_report == nullptr) return;
+    trackball_add_board_motion((int8_t)p_report[0], (int8_t)p_report[1]);
+    ioboard_report_word(p_report);
+}
+
+static void ioboard_report_word(const uint8_t* p_report)
+{
     uint32_t word = ((uint32_t)p_report[3] << 24) | ((uint32_t)p_report[2] << 8);
     sBoardWord.store(word, std::memory_order_relaxed);
-    trackball_add_board_motion((int8_t)p_report[0], (int8_t)p_report[1]);
     // The first report since start-up only sets the reference. After a
     // reconnection the new board's first report is compared with the old
     // board's last one.
@@ -176,6 +218,7 @@ static void ioboard_close(void)
     sBoard.bFifo = false;
     sBoard.mPath[0] = '\0';
     sbBoardOpen.store(false);
+    trackball_board_stopped();
 }
 
 // True while the path still names the node that is open (a stand-in FIFO
@@ -209,7 +252,11 @@ static void ioboard_read_reports(void)
             debug_printf("oxaio_thread: read gave %d bytes, reopening\n", (int)got);
             return;
         }
-        ioboard_handle_report(report);
+        // Reports already waiting behind this one (a node that cannot tell
+        // counts none).
+        int waiting = 0;
+        if (ioctl(fd, FIONREAD, &waiting) != 0 || waiting < 0) waiting = 0;
+        ioboard_handle_report_at(report, ioboard_report_time(mono_clock_usec(), (uint32_t)waiting / IOBOARD_REPORT_BYTES));
     }
 }
 
@@ -274,6 +321,9 @@ void ioboard_reset(void)
     sBoardWord.store(0);
     sPreviousReportWord = 0;
     sbFirstReportSeen = false;
+    sbReportPaceStarted = false;
+    sbReportsWaited = false;
+    sReportPaceUsec = 0;
     sOutputWord.store(0);
     sOutputRecord = IoboardOutputRecord{0, 0, 0};
     sbOutputRecordStarted = false;

@@ -43,6 +43,22 @@ uint32_t ioboard_board_word(void);
 // One report: the board word, the trackball motion, and (except for the very
 // first report since start-up) the coin switches' edges.
 void ioboard_handle_report(const uint8_t* p_report);
+// The same for a report read from the open board at `board_usec` of the
+// board's own timing (ioboard_report_time): its motion also reaches the
+// trackball's history at that time, so that a flick's speed does not depend
+// on when the game's threads run.
+void ioboard_handle_report_at(const uint8_t* p_report, uint64_t board_usec);
+
+// The board reports every IOBOARD_REPORT_USEC while the ball moves. The
+// time of a report (monotonic microseconds) follows that pace: a report
+// that comes less than IOBOARD_PACE_SLACK_USEC early or late keeps the pace;
+// one read while `queued_reports` more were already waiting behind it was
+// sent at least that many periods before it was read; after a pause the
+// pace starts again at the report. A report read late because the reading
+// thread did not run keeps its place on the pace.
+#define IOBOARD_REPORT_USEC 10000u
+#define IOBOARD_PACE_SLACK_USEC 40000u
+uint64_t ioboard_report_time(uint64_t now_usec, uint32_t queued_reports);
 
 // The output word: bits ORed in and cleared by the controls thread (coin
 // meter) and the main thread (lamp tests).

@@ -8,7 +8,8 @@
 
 #include "devices/controls.h"
 #include "foundation/debug.h"
-#include "foundation/lib_timer.h"
+#include "devices/ioboard.h"
+#include "foundation/mono_clock.h"
 
 struct TrackballAxis {
     int32_t mRaw;
@@ -22,10 +23,32 @@ struct TrackballAxis {
     int32_t mSaved;
 };
 
+// Board reports waiting for the history, and the sample being filled on the
+// board's time.
+enum { TRACKBALL_REPORT_QUEUE = 256 };
+struct TrackballBoardReport {
+    float mDx;
+    float mDy;
+    uint64_t mUsec;
+};
+struct TrackballBoardSampler {
+    TrackballBoardReport mQueue[TRACKBALL_REPORT_QUEUE];
+    uint32_t mHead;
+    uint32_t mCount;
+    bool bActive;          // a board report came since the last reset
+    bool bOpenHasMotion;   // the open sample holds a report
+    uint64_t mEndUsec;     // the open sample's end
+    float mTotalX;         // the motion of the reports taken into samples
+    float mTotalY;
+    int32_t mRawX;         // raw position of the newest closed sample
+    int32_t mRawY;
+};
+
 struct TrackballState {
     TrackballAxis mX;
     TrackballAxis mY;
     TrackballHistory mHistory;
+    TrackballBoardSampler mBoard;
     bool bTracking;
 };
 
@@ -67,10 +90,11 @@ static void trackball_set_limits_axis(TrackballAxis* p_axis, int size)
 
 void trackball_reset(void)
 {
-    uint64_t now = timer_get_usec();
+    uint64_t now = mono_clock_usec();
     std::lock_guard<std::mutex> lock(sTrackballMutex);
     sTotalX.store(0.0f);
     sTotalY.store(0.0f);
+    sTrackball.mBoard = TrackballBoardSampler{};
     trackball_reset_axis(&sTrackball.mX, now);
     trackball_reset_axis(&sTrackball.mY, now);
     trackball_history_clear_locked(now);
@@ -78,7 +102,7 @@ void trackball_reset(void)
 
 void trackball_history_clear(void)
 {
-    uint64_t now = timer_get_usec();
+    uint64_t now = mono_clock_usec();
     std::lock_guard<std::mutex> lock(sTrackballMutex);
     trackball_history_clear_locked(now);
 }
@@ -171,6 +195,28 @@ void trackball_add_board_motion(int8_t dx, int8_t dy)
     trackball_atomic_add(&sTotalY, (float)dy * sScaleY.load());
 }
 
+void trackball_add_board_report(int8_t dx, int8_t dy, uint64_t board_usec)
+{
+    const float scaled_x = (float)dx * sScaleX.load();
+    const float scaled_y = (float)dy * sScaleY.load();
+    std::lock_guard<std::mutex> lock(sTrackballMutex);
+    trackball_atomic_add(&sTotalX, scaled_x);
+    trackball_atomic_add(&sTotalY, scaled_y);
+    TrackballBoardSampler* p_board = &sTrackball.mBoard;
+    if (p_board->mCount == TRACKBALL_REPORT_QUEUE) {
+        // Nobody samples (tracking off): the oldest waiting report takes the
+        // newest one's motion, so no motion is lost.
+        TrackballBoardReport* p_last = &p_board->mQueue[(p_board->mHead + p_board->mCount - 1) % TRACKBALL_REPORT_QUEUE];
+        p_last->mDx += scaled_x;
+        p_last->mDy += scaled_y;
+        p_last->mUsec = board_usec;
+        return;
+    }
+    p_board->mQueue[(p_board->mHead + p_board->mCount) % TRACKBALL_REPORT_QUEUE] =
+        TrackballBoardReport{scaled_x, scaled_y, board_usec};
+    p_board->mCount++;
+}
+
 void trackball_add_raw_motion(float dx, float dy)
 {
     if (!std::isfinite(dx) || !std::isfinite(dy)) return;
@@ -223,11 +269,70 @@ static void trackball_move_axis(TrackballAxis* p_axis, int32_t delta)
     p_axis->mPosition = (int32_t)position;
 }
 
+static void trackball_history_push(int32_t raw_x, int32_t raw_y, int32_t dx, int32_t dy, uint64_t usec)
+{
+    TrackballHistory* p_history = &sTrackball.mHistory;
+    p_history->mSamples[p_history->mIndex] = TrackballSample{raw_x, raw_y, dx, dy, usec};
+    p_history->mIndex = (p_history->mIndex + 1) & (TRACKBALL_HISTORY - 1);
+}
+
+// Closes the open board sample at its end and opens the next one.
+static void trackball_board_close_sample(TrackballBoardSampler* p_board)
+{
+    const int32_t raw_x = trackball_truncate(p_board->mTotalX);
+    const int32_t raw_y = trackball_truncate(p_board->mTotalY);
+    trackball_history_push(raw_x, raw_y, (int32_t)((int64_t)raw_x - p_board->mRawX),
+                           (int32_t)((int64_t)raw_y - p_board->mRawY), p_board->mEndUsec);
+    p_board->mRawX = raw_x;
+    p_board->mRawY = raw_y;
+    p_board->bOpenHasMotion = false;
+    p_board->mEndUsec += TRACKBALL_SAMPLE_USEC;
+}
+
+// Closes the samples that end by `usec`; after a long gap the history holds
+// at most a full ring of empty samples and the pace starts again.
+static void trackball_board_close_until(TrackballBoardSampler* p_board, uint64_t usec)
+{
+    for (int i = 0; i < TRACKBALL_HISTORY && p_board->mEndUsec <= usec; i++) trackball_board_close_sample(p_board);
+    if (p_board->mEndUsec <= usec) p_board->mEndUsec = usec + TRACKBALL_SAMPLE_USEC;
+}
+
+// The history on the board's time: takes the waiting reports into samples,
+// then closes the samples whose end lies far enough behind `now`.
+static void trackball_board_sample(uint64_t now)
+{
+    TrackballBoardSampler* p_board = &sTrackball.mBoard;
+    while (p_board->mCount > 0) {
+        const TrackballBoardReport report = p_board->mQueue[p_board->mHead];
+        p_board->mHead = (p_board->mHead + 1) % TRACKBALL_REPORT_QUEUE;
+        p_board->mCount--;
+        if (!p_board->bActive || (!p_board->bOpenHasMotion && report.mUsec >= p_board->mEndUsec)) {
+            // The first report after a pause starts a sample of its own.
+            if (p_board->bActive) trackball_board_close_until(p_board, report.mUsec);
+            p_board->bActive = true;
+            p_board->mEndUsec = report.mUsec + TRACKBALL_SAMPLE_USEC;
+        } else {
+            trackball_board_close_until(p_board, report.mUsec);
+        }
+        p_board->mTotalX += report.mDx;
+        p_board->mTotalY += report.mDy;
+        p_board->bOpenHasMotion = true;
+    }
+    if (p_board->bActive && now > TRACKBALL_BOARD_SETTLE_USEC)
+        trackball_board_close_until(p_board, now - TRACKBALL_BOARD_SETTLE_USEC);
+}
+
+void trackball_board_stopped(void)
+{
+    std::lock_guard<std::mutex> lock(sTrackballMutex);
+    sTrackball.mBoard = TrackballBoardSampler{};
+}
+
 void trackball_update(uint32_t* p_mouse_word)
 {
     ASSERT(p_mouse_word != NULL);
     if (p_mouse_word == nullptr) return;
-    uint64_t now = timer_get_usec();
+    uint64_t now = mono_clock_usec();
     std::lock_guard<std::mutex> lock(sTrackballMutex);
     if (!sTrackball.bTracking) return;
 
@@ -239,11 +344,12 @@ void trackball_update(uint32_t* p_mouse_word)
 
     int32_t dx = (int32_t)((int64_t)p_x->mRaw - p_x->mPreviousRaw);
     int32_t dy = (int32_t)((int64_t)p_y->mRaw - p_y->mPreviousRaw);
-    TrackballHistory* p_history = &sTrackball.mHistory;
-    p_history->mSamples[p_history->mIndex] = TrackballSample{p_x->mRaw, p_y->mRaw, dx, dy, timer_get_usec()};
+    // The history: on the board's time while an open board reports, else one
+    // sample per poll.
+    if (sTrackball.mBoard.bActive || sTrackball.mBoard.mCount > 0) trackball_board_sample(now);
+    else trackball_history_push(p_x->mRaw, p_y->mRaw, dx, dy, mono_clock_usec());
     p_x->mPreviousRaw = p_x->mRaw;
     p_y->mPreviousRaw = p_y->mRaw;
-    p_history->mIndex = (p_history->mIndex + 1) & (TRACKBALL_HISTORY - 1);
 
     trackball_swipe_axis(p_x, now, TRACKBALL_LEFT, TRACKBALL_RIGHT, p_mouse_word);
     trackball_swipe_axis(p_y, now, TRACKBALL_UP, TRACKBALL_DOWN, p_mouse_word);

@@ -28,7 +28,7 @@ struct TrackballSample {
     int32_t mY;       // raw y
     int32_t mDx;      // raw x motion since the previous sample
     int32_t mDy;
-    uint64_t mTime;   // wall clock, microseconds
+    uint64_t mTime;   // monotonic clock, microseconds
 };
 
 // A ring of samples; mIndex is the slot that the next sample overwrites, so
@@ -68,6 +68,19 @@ void trackball_set_y_scale(float scale);
 
 // Board thread: one report's signed motion bytes, times the multipliers.
 void trackball_add_board_motion(int8_t dx, int8_t dy);
+// The same for a report of the open board at `board_usec` (monotonic
+// microseconds of the board's own report timing, devices/ioboard.h). While
+// such reports come, the history's samples are taken on the board's time
+// instead of the polls' time: a sample every TRACKBALL_SAMPLE_USEC of board
+// time holds the motion of the reports within it, so the same flick gives
+// the same history (and the same speed) however late the game's threads
+// run. A sample closes when a later report shows its end has passed, or
+// TRACKBALL_BOARD_SETTLE_USEC after its end when no report comes.
+void trackball_add_board_report(int8_t dx, int8_t dy, uint64_t board_usec);
+// The board closed: the samples come from the polls again.
+void trackball_board_stopped(void);
+#define TRACKBALL_SAMPLE_USEC 16665u
+#define TRACKBALL_BOARD_SETTLE_USEC 50000u
 // Desk mouse: raw units straight into the totals (no multipliers).
 void trackball_add_raw_motion(float dx, float dy);
 

@@ -76,8 +76,9 @@ void round_move_held_puck(ROUND* p_round, const Vec4* p_pos)
     sim_puck_hold(&p_sim->mCurrentState.Puck[last], p_pos);
 }
 
-// A throw from a file or another cabinet must start on the table, at the
-// surface, with a finite speed a hand can give.
+// A throw (the hand, an opponent, a file, another cabinet) must start on the
+// table, at the surface, with a velocity that round_throw_velocity_is_valid
+// takes.
 static bool round_throw_is_sane(const SIM_TABLE* p_table, const Vec4* p_pos, const Vec4* p_vel)
 {
     if (!std::isfinite(p_pos->mX) || !std::isfinite(p_pos->mY) || !std::isfinite(p_pos->mZ) ||
@@ -87,6 +88,19 @@ static bool round_throw_is_sane(const SIM_TABLE* p_table, const Vec4* p_pos, con
     if (p_pos->mX < p_table->MinX || p_pos->mX > p_table->MaxX ||
         p_pos->mZ < p_table->MinZ || p_pos->mZ > p_table->MaxZ ||
         fabsf(p_pos->mY - p_table->Height) > SIM_PUCK_DEFAULT_HEIGHT) {
+        return false;
+    }
+    return round_throw_velocity_is_valid(p_vel);
+}
+
+bool round_throw_velocity_is_valid(const Vec4* p_vel)
+{
+    if (p_vel == NULL || !std::isfinite(p_vel->mX) || !std::isfinite(p_vel->mY) || !std::isfinite(p_vel->mZ)) {
+        return false;
+    }
+    // In the table's plane, and up the table (or let go where it is held).
+    const bool b_let_go = p_vel->mX == 0.0f && p_vel->mZ == 0.0f;
+    if (p_vel->mY != 0.0f || (!(p_vel->mZ > 0.0f) && !b_let_go)) {
         return false;
     }
     return length3(p_vel) <= ROUND_MAX_THROW_SPEED;

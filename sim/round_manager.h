@@ -57,9 +57,13 @@ void round_init(int rules, ROUND* p_round);
 // False (nothing done) when eight pucks were thrown or every slot is used.
 bool round_setup_puck(int rules, ROUND* p_round, const Vec4* p_pos, int team);
 void round_move_held_puck(ROUND* p_round, const Vec4* p_pos);
+// A throw's velocity: finite, at most ROUND_MAX_THROW_SPEED, in the table's
+// plane (no vertical part) and up the table (a positive z part); a zero
+// velocity (the puck let go where it is held) is taken too.
+bool round_throw_velocity_is_valid(const Vec4* p_vel);
 // Throws the held puck. False (nothing done) after eight throws, with no
-// puck set up, or for a position off the table or a velocity that is not
-// finite or above ROUND_MAX_THROW_SPEED.
+// puck set up, or for a position off the table or a velocity that
+// round_throw_velocity_is_valid refuses.
 bool round_throw_puck(ROUND* p_round, const Vec4* p_pos, const Vec4* p_vel, int team);
 // One step; when the table pucks rest, the end state is saved and (only when
 // the save succeeded) reloaded. Returns mbShotFinished.

@@ -342,11 +342,20 @@ void sim_puck_end_move_all(int rules, SIM_PUCK* p_pucks, int count, const SIM_TA
     }
 }
 
+// A puck resting in the channel that nothing touched: its next half is the
+// committed half, and its wall and table-block contacts were settled in the
+// step in which it came to rest (it has not moved since, and a resting puck
+// takes no impulse from them), so its commit and its edges change nothing.
+static inline bool sim_puck_is_quiet_in_channel(const SIM_PUCK* p_puck)
+{
+    return p_puck->mbInChannel && p_puck->State == RESTING && p_puck->mNextState == RESTING;
+}
+
 void sim_puck_end_move_all_channel(int rules, SIM_PUCK* p_pucks, int count,
                                    const SIM_TABLE* p_table, const SIM_CALLBACKS* p_callbacks)
 {
     for (int ii = 0; ii < count; ii++) {
-        if (p_pucks[ii].mbInChannel) {
+        if (p_pucks[ii].mbInChannel && !sim_puck_is_quiet_in_channel(&p_pucks[ii])) {
             sim_puck_end_move(rules, &p_pucks[ii], p_table, NULL, p_callbacks);
         }
     }
@@ -373,7 +382,8 @@ void sim_puck_compute_launch_velocity(int rules, Vec4* p_out, const Vec4* p_star
         } else {
             x = (p_table != NULL) ? p_table->MaxX + 0.1245f - 0.03f : 0.249f;
         }
-        set_xyz3(&aim, x, 0.0f, (p_start->mZ + p_target->mZ) / 2.0f);
+        // The rail point at the start's height: the throw stays in the table's plane.
+        set_xyz3(&aim, x, p_start->mY, (p_start->mZ + p_target->mZ) / 2.0f);
         scale = 2.0f;
     }
     Vec4 dir;

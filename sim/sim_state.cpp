@@ -6,6 +6,13 @@
 
 #include "foundation/debug.h"
 #include "foundation/parser.h"
+#include "sim/sim_motion.h"
+
+// How far a puck read from a file may lie behind the near end (the channel
+// has no wall there: a puck that went back off the table, a foul) and above
+// the table (a puck in flight).
+#define SIM_STATE_NEAR_END_REACH (1.0f)
+#define SIM_STATE_FLIGHT_REACH   (1.0f)
 
 // States of this physics version or older cannot be replayed.
 enum { SIM_STATE_OLDEST_REFUSED = 2 };
@@ -129,6 +136,51 @@ static bool sim_var_is_of_type(const ParserVar* p_var, const char* p_type_name)
     return p_var->mpType != NULL && strcmp(p_var->mpType->mName, p_type_name) == 0;
 }
 
+static float sim_state_clamp(float value, float low, float high)
+{
+    return value < low ? low : (value > high ? high : value);
+}
+
+// Pucks read from a file lie within the table (pucks on it) or the channel
+// (pucks in it), and a puck on a surface (RESTING, SLIDING) moves in the
+// surface's plane: a position outside is moved to the nearest place inside,
+// a vertical velocity is dropped, each with a report naming the puck.
+static void sim_state_place_pucks(SIM_STATE* p_state, ParserVar* p_var)
+{
+    const SIM_TABLE* p_table = &p_state->Table;
+    const int count = sim_state_num_pucks(p_state);
+    for (int ii = 0; ii < count; ii++) {
+        SIM_PUCK* p_puck = &p_state->Puck[ii];
+        if (p_puck->State == INACTIVE) continue;
+        Vec4* p_pos = &p_puck->Pose.mPos;
+        const Vec4 read = *p_pos;
+        if (p_puck->mbInChannel) {
+            p_pos->mX = sim_state_clamp(p_pos->mX, p_table->MinX - SIM_CHANNEL_SIDE_GAP,
+                                        p_table->MaxX + SIM_CHANNEL_SIDE_GAP);
+            p_pos->mZ = sim_state_clamp(p_pos->mZ, p_table->MinZ - SIM_STATE_NEAR_END_REACH,
+                                        p_table->MaxZ + SIM_CHANNEL_BACK_GAP);
+            p_pos->mY = sim_state_clamp(p_pos->mY, SIM_CHANNEL_FLOOR, p_table->Height + SIM_STATE_FLIGHT_REACH);
+        } else {
+            p_pos->mX = sim_state_clamp(p_pos->mX, p_table->MinX, p_table->MaxX);
+            p_pos->mZ = sim_state_clamp(p_pos->mZ, p_table->MinZ, p_table->MaxZ);
+            p_pos->mY = sim_state_clamp(p_pos->mY, p_table->Height, p_table->Height + p_puck->Height);
+        }
+        if (p_pos->mX != read.mX || p_pos->mY != read.mY || p_pos->mZ != read.mZ) {
+            parser_var_error(p_var, "SIM_PUCK %d: position %f %f %f placed within the %s at %f %f %f", (int)ii,
+                             (double)read.mX, (double)read.mY, (double)read.mZ,
+                             p_puck->mbInChannel ? "channel" : "table", (double)p_pos->mX, (double)p_pos->mY,
+                             (double)p_pos->mZ);
+        }
+        if ((p_puck->State == RESTING || p_puck->State == SLIDING) && p_puck->Vel.mY != 0.0f) {
+            parser_var_error(p_var, "SIM_PUCK %d: vertical velocity %f of a puck on a surface dropped", (int)ii,
+                             (double)p_puck->Vel.mY);
+            p_puck->Vel.mY = 0.0f;
+        }
+        sim_puck_compute_centres(p_puck);
+        sim_puck_copy_to_next(p_puck);
+    }
+}
+
 bool sim_state_init(int rules, SIM_STATE* p_sim_state, ParserVar* p_var)
 {
     ASSERT(p_sim_state != NULL);
@@ -181,6 +233,7 @@ bool sim_state_init(int rules, SIM_STATE* p_sim_state, ParserVar* p_var)
     } else {
         sim_table_set_defaults(&p_sim_state->Table);
     }
+    sim_state_place_pucks(p_sim_state, p_var);
     return true;
 }
 

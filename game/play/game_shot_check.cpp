@@ -76,7 +76,7 @@ bool game_shot_target_is_valid(const Vec4 p_shot[GAME_SHOT_VECTORS], const SIM_T
     if (!game_hand_pos_is_valid(&p_shot[GAME_SHOT_POS], p_table) || !game_vec_is_finite(p_vel)) {
         return false;
     }
-    return length3(p_vel) <= ROUND_MAX_THROW_SPEED;
+    return round_throw_velocity_is_valid(p_vel);
 }
 
 const SIM_PUCK* game_newest_puck(const SIM_STATE* p_state)

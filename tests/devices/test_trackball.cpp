@@ -132,7 +132,7 @@ TEST_F(TrackballTest, HistoryClearAndReset)
     EXPECT_EQ(history.mIndex, 2u);
     EXPECT_EQ(history.mSamples[1].mX, 60);
     EXPECT_EQ(history.mSamples[1].mDy, 40);
-    EXPECT_EQ(history.mSamples[1].mTime, devtest::gFakeUsec.load());
+    EXPECT_EQ(history.mSamples[1].mTime, mono_clock_usec());
 
     trackball_history_clear();
     trackball_history_copy(&history);

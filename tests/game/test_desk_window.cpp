@@ -88,3 +88,25 @@ TEST_F(DeskWindowTest, MouseButtonReachesTheWord)
     EXPECT_FALSE(g_controls_held & BUTTON_SELECT);
     if (!b_down) GTEST_SKIP() << "the display did not deliver the button";
 }
+
+// The controls thread maps the cursor into the window while the main thread
+// closes and opens it again: the window's open flag and size are read
+// safely (the ThreadSanitizer build runs this), and the thread never sees a
+// half-closed window.
+TEST_F(DeskWindowTest, TheWindowClosesAndOpensWhileTheControlsThreadPolls)
+{
+    controls_set_input(nullptr);  // the game window's own input
+    init_controls();
+    for (int round = 0; round < 3; round++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        gl_close_window();
+        EXPECT_FALSE(gl_window_is_open());
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        ASSERT_EQ(gl_create_window(640, 480), 1);
+        EXPECT_EQ(get_window_width(), 640);
+        EXPECT_EQ(get_window_height(), 480);
+        gl_poll_events();
+    }
+    controls_stop_threads();
+    EXPECT_TRUE(gl_test_window_open());
+}

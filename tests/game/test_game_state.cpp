@@ -14,6 +14,7 @@
 
 #include "devices/trackball.h"
 #include "foundation/lib_timer.h"
+#include "foundation/mono_clock.h"
 #include "foundation/parser.h"
 #include "game/pucks/game_cameras.h"
 #include "game/play/game_players.h"
@@ -244,6 +245,7 @@ protected:
         mkdir("var/shots/temp", 0755);
         gFakeUsec = 1000000;
         timer_set_time_source(fake_usec);
+        mono_clock_set_source(fake_usec);
         trackball_init();
         mSavedPlayType = g_play_type;
         g_play_type = PLAY_TYPE_PRACTICE;
@@ -265,6 +267,7 @@ protected:
         g_play_type = mSavedPlayType;
         trackball_stop();
         timer_set_time_source(nullptr);
+        mono_clock_set_source(nullptr);
         delete mpDir;
     }
     // One trackball sample of raw motion, one polling period later.

@@ -225,6 +225,11 @@ TEST_F(RoundTest, ThrowsRefused)
         { "behind the near end", sim_test_vec(0.0f, 0.0f, -9.0f), sim_test_vec(0.0f, 0.0f, 1.0f) },
         { "in the air", sim_test_vec(0.0f, 2.0f, -3.0f), sim_test_vec(0.0f, 0.0f, 1.0f) },
         { "position not a number", sim_test_vec(nan, 0.0f, -3.0f), sim_test_vec(0.0f, 0.0f, 1.0f) },
+        { "downwards", sim_test_vec(0.0f, 0.0f, -3.0f), sim_test_vec(0.0f, -3.0f, 0.0f) },
+        { "up the table and downwards", sim_test_vec(0.0f, 0.0f, -3.0f), sim_test_vec(0.0f, -0.5f, 2.0f) },
+        { "into the air", sim_test_vec(0.0f, 0.0f, -3.0f), sim_test_vec(0.0f, 1.0f, 2.0f) },
+        { "backwards", sim_test_vec(0.0f, 0.0f, -3.0f), sim_test_vec(0.0f, 0.0f, -1.0f) },
+        { "sideways", sim_test_vec(0.0f, 0.0f, -3.0f), sim_test_vec(1.0f, 0.0f, 0.0f) },
     };
     for (const auto& c : cases) {
         ROUND round;
@@ -234,6 +239,15 @@ TEST_F(RoundTest, ThrowsRefused)
         EXPECT_FALSE(round_throw_puck(&round, &c.mPos, &c.mVel, TEAM_LEFT)) << c.mpName;
         EXPECT_EQ(round.mPucksThrown, 0) << c.mpName;
         EXPECT_EQ(round.mShotSim.mStage, SHOT_SETUP) << c.mpName;
+    }
+    // Up the table in its plane, or let go where it is held: taken.
+    const Vec4 taken[] = { sim_test_vec(0.1f, 0.0f, 2.0f), sim_test_vec(0.0f, 0.0f, 0.0f) };
+    for (const Vec4& vel : taken) {
+        ROUND round;
+        round_init(RULES_BEGINNER, &round);
+        const Vec4 hold = sim_test_vec(0.0f, 0.0f, -3.0f);
+        ASSERT_TRUE(round_setup_puck(RULES_BEGINNER, &round, &hold, TEAM_LEFT));
+        EXPECT_TRUE(round_throw_puck(&round, &hold, &vel, TEAM_LEFT)) << vel.mX << " " << vel.mZ;
     }
     // No puck set up: nothing to throw.
     ROUND round;

@@ -526,3 +526,25 @@ TEST(SimVec, InlineFormsGiveTheFoundationsBits)
         EXPECT_TRUE(same(x, y));
     }
 }
+
+// Pucks resting in the channel are quiet: step after step they keep every
+// bit, while a puck sent off the end after them still lands and hits them.
+TEST(SimChannelRest, RestingChannelPucksKeepTheirBitsAndStillTakeHits)
+{
+    SIM_STATE state = sim_test_state();
+    sim_test_add_puck(&state, 0.0f, state.Table.MaxZ - 0.3f, 0.0f, 1.5f);
+    ASSERT_GT(sim_test_run_to_rest(&state), 0);
+    ASSERT_TRUE(state.Puck[0].mbInChannel);
+    ASSERT_EQ(state.Puck[0].State, RESTING);
+    const SIM_PUCK rested = state.Puck[0];
+    for (int step = 0; step < 200; step++)
+        sim_state_step(RULES_BEGINNER, &state, &state, SHOT_STEP, nullptr, nullptr, nullptr);
+    EXPECT_EQ(memcmp(&rested, &state.Puck[0], sizeof rested), 0) << "a resting channel puck changed";
+
+    // A second puck along the same line follows it into the channel and
+    // knocks it on.
+    sim_test_add_puck(&state, 0.0f, state.Table.MaxZ - 0.3f, 0.0f, 1.5f);
+    ASSERT_GT(sim_test_run_to_rest(&state), 0);
+    EXPECT_TRUE(state.Puck[1].mbInChannel);
+    EXPECT_NE(memcmp(&rested.Pose, &state.Puck[0].Pose, sizeof rested.Pose), 0) << "the resting puck was not hit";
+}

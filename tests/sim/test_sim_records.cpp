@@ -558,3 +558,48 @@ TEST(SimStateQueries, StoppedAtRestAndPucksOnTheTable)
     EXPECT_EQ(sim_state_last_puck_index(&state), -1);
     EXPECT_TRUE(sim_state_is_stopped(&state));
 }
+
+// Pucks read from a file lie within the table or the channel, and a puck on
+// a surface has no vertical velocity: a SLIDING puck with Vel 0 -3 0 does not
+// sink through the table.
+TEST(SimRecords, PucksFromAFileArePlacedWithinTheTableAndChannel)
+{
+    struct Case {
+        const char* mpName;
+        const char* mpPuck;
+        float mX, mY, mZ;
+        float mVelY;
+        bool bReported;
+    };
+    const Case cases[] = {
+        {"on the table", "STRING State = \"RESTING\"; VECTOR Vpos = 0.1 0 1;", 0.1f, 0.0f, 1.0f, 0.0f, false},
+        {"sliding downwards", "STRING State = \"SLIDING\"; VECTOR Vpos = 0 0 1; VECTOR Vel = 0 -3 0;", 0.0f, 0.0f,
+         1.0f, 0.0f, true},
+        {"beside the table", "STRING State = \"RESTING\"; VECTOR Vpos = 5 0 1; INT bInChannel = 0;", 0.254f, 0.0f,
+         1.0f, 0.0f, true},
+        {"below the table", "STRING State = \"RESTING\"; VECTOR Vpos = 0 -12 1; INT bInChannel = 0;", 0.0f, 0.0f,
+         1.0f, 0.0f, true},
+        {"far beyond the channel", "STRING State = \"RESTING\"; VECTOR Vpos = 0 -0.0762 40;", 0.0f, -0.0762f,
+         3.3528f + 0.260475f, 0.0f, true},
+        {"in the channel", "STRING State = \"RESTING\"; VECTOR Vpos = 0.35 -0.0762 1;", 0.35f, -0.0762f, 1.0f, 0.0f,
+         false},
+        {"in flight", "STRING State = \"FREE_FALL\"; VECTOR Vpos = 0 0.2 3.4; VECTOR Vel = 0 -1 1;", 0.0f, 0.2f, 3.4f,
+         -1.0f, false},
+    };
+    for (const Case& c : cases) {
+        ReportCapture capture;
+        const std::string text = std::string("SIM_STATE S\n{\n INT Version = 6;\n INT NumPucks = 1;\n SIM_PUCK Puck\n {\n  INT Id = 0;\n  ") +
+                                 c.mpPuck + "\n }\n}\n";
+        with_parsed(text, "SIM_STATE", [&](ParserVar* p_var) {
+            SIM_STATE state;
+            ASSERT_TRUE(sim_state_init(RULES_BEGINNER, &state, p_var)) << c.mpName;
+            const SIM_PUCK& puck = state.Puck[0];
+            EXPECT_NEAR(puck.Pose.mPos.mX, c.mX, 1e-4f) << c.mpName;
+            EXPECT_NEAR(puck.Pose.mPos.mY, c.mY, 1e-4f) << c.mpName;
+            EXPECT_NEAR(puck.Pose.mPos.mZ, c.mZ, 1e-4f) << c.mpName;
+            EXPECT_EQ(puck.Vel.mY, c.mVelY) << c.mpName;
+            EXPECT_EQ(puck.mNextPose.mPos.mZ, puck.Pose.mPos.mZ) << c.mpName;
+            EXPECT_EQ(capture.contains("SIM_PUCK 0:"), c.bReported) << c.mpName;
+        });
+    }
+}

@@ -52,7 +52,8 @@ static const char* kHelp =
     "\n"
     "The game multiplies the board counts by its trackball scale settings;\n"
     "with the factory settings (x -0.72, y -0.80) a positive DY rolls the\n"
-    "ball forward, towards the table, and \"throw 2000 400\" is a firm throw.\n"
+    "ball forward, towards the table: \"throw 1900 400\" stops in the far\n"
+    "scoring zones, \"throw 2000 400\" and firmer throws go long, off the far end.\n"
     "The first report written has every switch open (the game takes the first\n"
     "report of a board only as its reference). Switches still closed at the\n"
     "end of the script stay closed in the game.\n"
@@ -125,9 +126,26 @@ static int open_node(const std::string& path, bool b_make, int wait_seconds)
     }
 }
 
+// Sleeps until `msec` after `p_start` on the monotonic clock: the reports
+// keep their pace even when the program runs late now and then.
+static void sleep_until_msec(const struct timespec* p_start, uint64_t msec)
+{
+    struct timespec deadline = *p_start;
+    deadline.tv_sec += (time_t)(msec / 1000u);
+    deadline.tv_nsec += (long)(msec % 1000u) * 1000000L;
+    if (deadline.tv_nsec >= 1000000000L) {
+        deadline.tv_nsec -= 1000000000L;
+        deadline.tv_sec++;
+    }
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+    }
+}
+
 static int play(const BoardScript& script, int fd, bool b_dry_run)
 {
     uint64_t now_msec = 0;
+    struct timespec start;
+    clock_gettime(CLOCK_MONOTONIC, &start);
     for (const BoardStep& step : script.mSteps) {
         now_msec += step.mWaitMsec;
         uint8_t report[4];
@@ -137,13 +155,13 @@ static int play(const BoardScript& script, int fd, bool b_dry_run)
                    report[2], report[3]);
             continue;
         }
-        if (step.mWaitMsec > 0) sleep_msec(step.mWaitMsec);
+        if (step.mWaitMsec > 0) sleep_until_msec(&start, now_msec);
         if (write(fd, report, sizeof report) != (ssize_t)sizeof report) {
             fprintf(stderr, "boardplay: writing a report failed: %s\n", strerror(errno));
             return 1;
         }
     }
-    if (!b_dry_run && script.mTrailingWaitMsec > 0) sleep_msec(script.mTrailingWaitMsec);
+    if (!b_dry_run && script.mTrailingWaitMsec > 0) sleep_until_msec(&start, now_msec + script.mTrailingWaitMsec);
     return 0;
 }
 
