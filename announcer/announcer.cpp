@@ -119,8 +119,8 @@ static bool announcer_entry_is_pause(const AnnouncerQueueEntry* p_entry, uint32_
 
 void announcer_queue_clip(const char* p_path)
 {
-    ASSERT(p_path != NULL);
-    if (p_path == nullptr || !sbEnabled.load()) return;
+    ASSERT_OR_RETURN(p_path != NULL);
+    if (!sbEnabled.load()) return;
     sLastSpeechUsec.store(sPlayer.mpNowUsec());
     size_t length = strlen(p_path);
     if (length >= ANNOUNCER_PATH_SIZE) {

@@ -69,8 +69,7 @@ float announcer_offered_weight_of(const AnnouncerPhrase* p_phrase)
 
 void announcer_add_choice(float weight, const AnnouncerPhrase* p_phrase, int32_t repeat_allowance)
 {
-    ASSERT(p_phrase != NULL);
-    if (p_phrase == nullptr) return;
+    ASSERT_OR_RETURN(p_phrase != NULL);
     if (sNumChoices >= ANNOUNCER_MAX_CHOICES) {
         debug_warning("announcer.cpp", __LINE__, "announcer has too many calls to choose from\n");
         return;

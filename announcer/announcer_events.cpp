@@ -66,8 +66,8 @@ static void announcer_clear_shot_marks(void)
 
 void announcer_game_intro(const AnnouncerGame* p_game)
 {
-    ASSERT(p_game != NULL);
-    if (p_game == nullptr || p_game->mpRound == nullptr) return;
+    ASSERT_OR_RETURN(p_game != NULL);
+    if (p_game->mpRound == nullptr) return;
     announcer_clear_choices();
     announcer_add_choice(2.0f, &announcer_point_game, 0);
     int opponent = announcer_side_opponent(p_game, TEAM_RIGHT);
@@ -79,8 +79,8 @@ void announcer_game_intro(const AnnouncerGame* p_game)
 
 void announcer_round_intro(const AnnouncerGame* p_game)
 {
-    ASSERT(p_game != NULL);
-    if (p_game == nullptr || p_game->mpRound == nullptr) return;
+    ASSERT_OR_RETURN(p_game != NULL);
+    if (p_game->mpRound == nullptr) return;
     announcer_clear_choices();
     const int32_t* p_totals = p_game->mTeamTotals;
     if (p_totals[0] >= p_game->mGoal - 2 || p_totals[1] >= p_game->mGoal - 2) {
@@ -110,8 +110,8 @@ static void announcer_offer_table_facts(const ROUND* p_round, int32_t margin, bo
 
 void announcer_shot_setup(const AnnouncerGame* p_game)
 {
-    ASSERT(p_game != NULL);
-    if (p_game == nullptr || p_game->mpRound == nullptr) return;
+    ASSERT_OR_RETURN(p_game != NULL);
+    if (p_game->mpRound == nullptr) return;
     const ROUND* p_round = p_game->mpRound;
     const SIM_STATE* p_state = announcer_current_state(p_round);
     const int rules = p_game->mTableType;
@@ -204,8 +204,7 @@ void announcer_shot_setup(const AnnouncerGame* p_game)
 
 void announcer_shot_setup_solo(const ROUND* p_round)
 {
-    ASSERT(p_round != NULL);
-    if (p_round == nullptr) return;
+    ASSERT_OR_RETURN(p_round != NULL);
     const SIM_STATE* p_state = announcer_current_state(p_round);
     g_announcer_situation.mTableType = p_state->Table.Rules;
     announcer_clear_choices();
@@ -222,8 +221,8 @@ void announcer_shot_setup_solo(const ROUND* p_round)
 
 void announcer_trigger_camera(const ROUND* p_round)
 {
-    ASSERT(p_round != NULL);
-    if (p_round == nullptr || sbCameraCallMade || sbSetupSpoke) return;
+    ASSERT_OR_RETURN(p_round != NULL);
+    if (sbCameraCallMade || sbSetupSpoke) return;
     sbCameraCallMade = true;
     announcer_color_or_player(announcer_team_color(announcer_shooter(p_round)));
     uint32_t choice = announcer_rand_mod(2);
@@ -268,8 +267,8 @@ static Vec4 announcer_predicted_rest(const ROUND* p_round)
 
 void announcer_puck_launched(const AnnouncerGame* p_game)
 {
-    ASSERT(p_game != NULL);
-    if (p_game == nullptr || p_game->mpRound == nullptr || sbLaunchCallMade) return;
+    ASSERT_OR_RETURN(p_game != NULL);
+    if (p_game->mpRound == nullptr || sbLaunchCallMade) return;
     const ROUND* p_round = p_game->mpRound;
     const SIM_STATE* p_state = &p_round->mShotSim.mInitialState;
     const SIM_PUCK* p_thrown = announcer_newest_puck(announcer_current_state(p_round));
@@ -325,8 +324,8 @@ void announcer_puck_launched(const AnnouncerGame* p_game)
 
 void announcer_puck_launched_solo(const ROUND* p_round)
 {
-    ASSERT(p_round != NULL);
-    if (p_round == nullptr || sbLaunchCallMade) return;
+    ASSERT_OR_RETURN(p_round != NULL);
+    if (sbLaunchCallMade) return;
     const SIM_PUCK* p_thrown = announcer_newest_puck(announcer_current_state(p_round));
     if (p_thrown == nullptr) return;
     announcer_clear_choices();
@@ -658,15 +657,15 @@ static void announcer_offer_shot_result(const AnnouncerGame* p_game, const ROUND
 
 void announcer_shot_result(const AnnouncerGame* p_game)
 {
-    ASSERT(p_game != NULL);
-    if (p_game == nullptr || p_game->mpRound == nullptr || sbShotResultMade) return;
+    ASSERT_OR_RETURN(p_game != NULL);
+    if (p_game->mpRound == nullptr || sbShotResultMade) return;
     announcer_offer_shot_result(p_game, p_game->mpRound, true);
 }
 
 void announcer_shot_result_solo(const ROUND* p_round)
 {
-    ASSERT(p_round != NULL);
-    if (p_round == nullptr || sbShotResultMade) return;
+    ASSERT_OR_RETURN(p_round != NULL);
+    if (sbShotResultMade) return;
     announcer_offer_shot_result(nullptr, p_round, false);
 }
 
@@ -674,8 +673,8 @@ void announcer_shot_result_solo(const ROUND* p_round)
 
 void announcer_round_result(const AnnouncerGame* p_game)
 {
-    ASSERT(p_game != NULL);
-    if (p_game == nullptr || p_game->mpRound == nullptr || sbRoundResultMade) return;
+    ASSERT_OR_RETURN(p_game != NULL);
+    if (p_game->mpRound == nullptr || sbRoundResultMade) return;
     const ROUND* p_round = p_game->mpRound;
     AnnouncerSituation* p_sit = &g_announcer_situation;
     const int32_t s = p_round->mRulePoints;
@@ -724,8 +723,7 @@ void announcer_round_result(const AnnouncerGame* p_game)
 
 void announcer_table_worth_solo(const ROUND* p_round)
 {
-    ASSERT(p_round != NULL);
-    if (p_round == nullptr) return;
+    ASSERT_OR_RETURN(p_round != NULL);
     int32_t worth = p_round->mRulePoints;
     if (worth <= 0) return;
     announcer_queue_clip(ANNO("tableisworth"));
@@ -734,8 +732,7 @@ void announcer_table_worth_solo(const ROUND* p_round)
 
 void announcer_match_over(const AnnouncerGame* p_game)
 {
-    ASSERT(p_game != NULL);
-    if (p_game == nullptr) return;
+    ASSERT_OR_RETURN(p_game != NULL);
     const int32_t* p_totals = p_game->mTeamTotals;
     const int winner = p_totals[1] > p_totals[0] ? TEAM_RIGHT : TEAM_LEFT;
     const int loser = 1 - winner;

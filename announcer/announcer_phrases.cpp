@@ -84,8 +84,7 @@ const char* number_string_longhand(int32_t number)
 
 bool announcer_number_clip(int32_t number, AnnouncerNumberForm form, char* p_out)
 {
-    ASSERT(p_out != NULL);
-    if (p_out == nullptr) return false;
+    ASSERT_OR_RETURN(p_out != NULL, false);
     p_out[0] = '\0';
     if (number <= 0) return false;
     if (form < ANNOUNCER_NUMBER_FAST || form >= ANNOUNCER_NUM_NUMBER_FORMS) form = ANNOUNCER_NUMBER_NORMAL;
@@ -194,8 +193,7 @@ void announcer_phrase_say_clips(const AnnouncerPhrase* p_phrase, const Announcer
 
 void announcer_phrase_say(const AnnouncerPhrase* p_phrase, const AnnouncerGame* p_game, const ROUND* p_round)
 {
-    ASSERT(p_phrase != NULL);
-    if (p_phrase == nullptr) return;
+    ASSERT_OR_RETURN(p_phrase != NULL);
     if (p_phrase->mpSay != nullptr) {
         p_phrase->mpSay(p_phrase, p_game, p_round);
     } else {

@@ -143,8 +143,8 @@ static bool cctalk_acceptor_read_fn(void* p_context)
 
 bool cctalk_acceptor_read(int n, AcceptorInfo* p_info)
 {
-    ASSERT(p_info != NULL);
-    if (p_info == nullptr || !cctalk_is_mapped()) return false;
+    ASSERT_OR_RETURN(p_info != NULL, false);
+    if (!cctalk_is_mapped()) return false;
     CctalkAcceptorRead read = {n, p_info};
     bool b_found = false;
     return cctalk_read_consistent(cctalk_acceptor_read_fn, &read, &b_found) && b_found;
@@ -166,8 +166,8 @@ static bool cctalk_find_fn(void* p_context)
 
 void cctalk_acceptor_write(int n, const AcceptorInfo* p_info)
 {
-    ASSERT(p_info != NULL);
-    if (p_info == nullptr || InputArea == 0 || OutputArea == 0) return;
+    ASSERT_OR_RETURN(p_info != NULL);
+    if (InputArea == 0 || OutputArea == 0) return;
     CctalkRecordFind find = {CCTALK_IN_ACCEPTORS, n, CCTALK_ACCEPTOR_WORDS, 0};
     bool b_found = false;
     if (!cctalk_read_consistent(cctalk_find_fn, &find, &b_found) || !b_found) return;
@@ -211,8 +211,8 @@ static bool cctalk_dispenser_read_fn(void* p_context)
 
 bool cctalk_dispenser_read(int n, DispenserInfo* p_info)
 {
-    ASSERT(p_info != NULL);
-    if (p_info == nullptr || !cctalk_is_mapped()) return false;
+    ASSERT_OR_RETURN(p_info != NULL, false);
+    if (!cctalk_is_mapped()) return false;
     CctalkDispenserRead read = {n, p_info};
     bool b_found = false;
     return cctalk_read_consistent(cctalk_dispenser_read_fn, &read, &b_found) && b_found;

@@ -77,8 +77,7 @@ uint32_t cctalk_level(void)
 
 bool cctalk_store_verified(volatile uint32_t* p_word, uint32_t value)
 {
-    ASSERT(p_word != NULL);
-    if (p_word == nullptr) return false;
+    ASSERT_OR_RETURN(p_word != NULL, false);
     for (int i = 0; i < CCTALK_STORE_TRIES; i++) {
         cctalk_poke(p_word, value);
         if (cctalk_peek(p_word) == value) return true;

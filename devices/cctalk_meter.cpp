@@ -30,8 +30,8 @@ void cctalk_meter_add(int n, int32_t amount)
 
 void cctalk_meter_set_caption(int n, const char* p_caption12)
 {
-    ASSERT(p_caption12 != NULL);
-    if (p_caption12 == nullptr || !cctalk_meter_number_ok(n) || !cctalk_meters_usable()) return;
+    ASSERT_OR_RETURN(p_caption12 != NULL);
+    if (!cctalk_meter_number_ok(n) || !cctalk_meters_usable()) return;
     uint32_t words[CCTALK_CAPTION_WORDS];
     memcpy(words, p_caption12, sizeof words);
     if (!cctalk_write_begin()) return;

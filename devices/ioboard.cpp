@@ -89,16 +89,14 @@ static void ioboard_report_word(const uint8_t* p_report);
 
 void ioboard_handle_report_at(const uint8_t* p_report, uint64_t board_usec)
 {
-    ASSERT(p_report != NULL);
-    if (p_report == nullptr) return;
+    ASSERT_OR_RETURN(p_report != NULL);
     trackball_add_board_report((int8_t)p_report[0], (int8_t)p_report[1], board_usec);
     ioboard_report_word(p_report);
 }
 
 void ioboard_handle_report(const uint8_t* p_report)
 {
-    ASSERT(p_report != NULL);
-    if (p_report == nullptr) return;
+    ASSERT_OR_RETURN(p_report != NULL);
     trackball_add_board_motion((int8_t)p_report[0], (int8_t)p_report[1]);
     ioboard_report_word(p_report);
 }
@@ -125,8 +123,7 @@ void ioboard_set_output_hook(IoboardOutputHook p_hook) { spOutputHook.store(p_ho
 
 void ioboard_output_record(IoboardOutputRecord* p_record)
 {
-    ASSERT(p_record != NULL);
-    if (p_record == nullptr) return;
+    ASSERT_OR_RETURN(p_record != NULL);
     std::lock_guard<std::mutex> lock(sBoardMutex);
     *p_record = sOutputRecord;
 }

@@ -148,9 +148,8 @@ static FILE* wav_open_checked(const char* p_path, WavInfo* p_info)
 
 bool wav_read_header(const char* p_path, WavInfo* p_info)
 {
-    ASSERT(p_path != NULL);
-    ASSERT(p_info != NULL);
-    if (p_path == nullptr || p_info == nullptr) return false;
+    ASSERT_OR_RETURN(p_path != NULL, false);
+    ASSERT_OR_RETURN(p_info != NULL, false);
     FILE* p_file = wav_open_checked(p_path, p_info);
     if (p_file == nullptr) return false;
     fclose(p_file);
@@ -159,9 +158,8 @@ bool wav_read_header(const char* p_path, WavInfo* p_info)
 
 int16_t* wav_load(const char* p_path, WavInfo* p_info, int16_t* p_buffer, uint32_t buffer_bytes)
 {
-    ASSERT(p_path != NULL);
-    ASSERT(p_info != NULL);
-    if (p_path == nullptr || p_info == nullptr) return nullptr;
+    ASSERT_OR_RETURN(p_path != NULL, nullptr);
+    ASSERT_OR_RETURN(p_info != NULL, nullptr);
     FILE* p_file = wav_open_checked(p_path, p_info);
     if (p_file == nullptr) return nullptr;
 

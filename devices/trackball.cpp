@@ -330,8 +330,7 @@ void trackball_board_stopped(void)
 
 void trackball_update(uint32_t* p_mouse_word)
 {
-    ASSERT(p_mouse_word != NULL);
-    if (p_mouse_word == nullptr) return;
+    ASSERT_OR_RETURN(p_mouse_word != NULL);
     uint64_t now = mono_clock_usec();
     std::lock_guard<std::mutex> lock(sTrackballMutex);
     if (!sTrackball.bTracking) return;
@@ -368,8 +367,7 @@ bool trackball_detect_flick(bool b_force, int32_t* p_vx, int32_t* p_vy)
 
 void trackball_history_copy(TrackballHistory* p_out)
 {
-    ASSERT(p_out != NULL);
-    if (p_out == nullptr) return;
+    ASSERT_OR_RETURN(p_out != NULL);
     std::lock_guard<std::mutex> lock(sTrackballMutex);
     *p_out = sTrackball.mHistory;
 }

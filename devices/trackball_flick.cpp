@@ -36,8 +36,7 @@ static int32_t trackball_speed_to_int(float speed)
 
 bool trackball_history_detect_flick(const TrackballHistory* p_history, bool b_force, int32_t* p_vx, int32_t* p_vy)
 {
-    ASSERT(p_history != NULL);
-    if (p_history == nullptr) return false;
+    ASSERT_OR_RETURN(p_history != NULL, false);
     const int64_t w = p_history->mIndex & (TRACKBALL_HISTORY - 1);
 
     // 1. The latest run of qualifying windows, walking back from the newest.

@@ -249,8 +249,7 @@ void blowfish_decipher(const BlowfishContext* p_ctx, uint32_t* p_left, uint32_t*
 
 void blowfish_init(BlowfishContext* p_ctx, const uint8_t* p_key, int key_len)
 {
-    ASSERT(p_ctx != NULL);
-    if (p_ctx == nullptr) return;
+    ASSERT_OR_RETURN(p_ctx != NULL);
     ASSERT(p_key != NULL);
     ASSERT(key_len > 0);
     ASSERT(key_len <= BLOWFISH_MAX_KEY_BYTES);

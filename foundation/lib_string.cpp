@@ -19,8 +19,7 @@ bool lib_string_is_started(void) { return sbLibStringStarted; }
 
 int string_length(const char* p_string)
 {
-    ASSERT(p_string != NULL);
-    if (p_string == NULL) return 0;
+    ASSERT_OR_RETURN(p_string != NULL, 0);
     int n = 0;
     while (p_string[n] != '\0') n++;
     return n;
@@ -28,9 +27,8 @@ int string_length(const char* p_string)
 
 int string_copy(char* p_dest, const char* p_src)
 {
-    ASSERT(p_dest != NULL);
-    ASSERT(p_src != NULL);
-    if (p_dest == NULL || p_src == NULL) return 0;
+    ASSERT_OR_RETURN(p_dest != NULL, 0);
+    ASSERT_OR_RETURN(p_src != NULL, 0);
     int n = 0;
     while ((p_dest[n] = p_src[n]) != '\0') n++;
     return n;
@@ -107,8 +105,7 @@ char string_char_to_lower(char c)
 
 void string_replace_char(char* p_string, char old_char, char new_char)
 {
-    ASSERT(p_string != NULL);
-    if (p_string == NULL) return;
+    ASSERT_OR_RETURN(p_string != NULL);
     for (char* p = p_string; *p != '\0'; p++) {
         if (*p == old_char) *p = new_char;
     }

@@ -182,8 +182,7 @@ int32_t timer_usec_elapsed_msec(uint64_t usec)
 
 void timer_usec_to_date_string(char* p_output, int64_t usec)
 {
-    ASSERT(p_output != NULL);
-    if (p_output == NULL) return;
+    ASSERT_OR_RETURN(p_output != NULL);
     time_t seconds = (time_t)(usec / 1000000);
     char text[64];
     // Under the time lock, so a zone switch on another thread is never seen

@@ -20,8 +20,7 @@ LookupTable* lookup_table_create(void)
 
 void lookup_table_alloc_buckets(LookupTable* p_lookup_table, int32_t array_size)
 {
-    ASSERT(p_lookup_table != NULL);
-    if (p_lookup_table == nullptr) return;
+    ASSERT_OR_RETURN(p_lookup_table != NULL);
     ASSERT(p_lookup_table->mpEntries == NULL);
     ASSERT(array_size > 0);
     if (p_lookup_table->mpEntries != nullptr || array_size <= 0) return;
@@ -34,8 +33,7 @@ void lookup_table_alloc_buckets(LookupTable* p_lookup_table, int32_t array_size)
 
 void lookup_table_clear(LookupTable* p_lookup_table)
 {
-    ASSERT(p_lookup_table != NULL);
-    if (p_lookup_table == nullptr) return;
+    ASSERT_OR_RETURN(p_lookup_table != NULL);
     if (p_lookup_table->mpEntries != nullptr) {
         for (int32_t i = 0; i < p_lookup_table->mHashTableSize; i++) {
             while (p_lookup_table->mpEntries[i] != nullptr) {
@@ -59,8 +57,7 @@ void lookup_table_destroy(LookupTable* p_lookup_table)
 // A table that can be hashed into: reported otherwise.
 static bool lookup_table_has_buckets(const LookupTable* p_lookup_table)
 {
-    ASSERT(p_lookup_table != NULL);
-    if (p_lookup_table == nullptr) return false;
+    ASSERT_OR_RETURN(p_lookup_table != NULL, false);
     ASSERT(p_lookup_table->mHashTableSize > 0);
     return p_lookup_table->mHashTableSize > 0 && p_lookup_table->mpEntries != nullptr;
 }
@@ -98,8 +95,7 @@ void lookup_table_add(LookupTable* p_lookup_table, void* p_data, uint32_t key)
 
 void lookup_table_add_by_var(LookupTable* p_lookup_table, void* p_data, ParserVar* p_var)
 {
-    ASSERT(p_var != NULL);
-    if (p_var == nullptr) return;
+    ASSERT_OR_RETURN(p_var != NULL);
     lookup_table_add(p_lookup_table, p_data, lookup_table_follow_alias(p_var, false)->mId);
 }
 
@@ -115,15 +111,13 @@ void* lookup_table_find(LookupTable* p_lookup_table, uint32_t key)
 
 void* lookup_table_find_by_var(LookupTable* p_lookup_table, ParserVar* p_var)
 {
-    ASSERT(p_var != NULL);
-    if (p_var == nullptr) return nullptr;
+    ASSERT_OR_RETURN(p_var != NULL, nullptr);
     return lookup_table_find(p_lookup_table, lookup_table_follow_alias(p_var, true)->mId);
 }
 
 uint32_t lookup_table_hash_path(LookupTable* p_table, const char* p_path, const char* p_filename)
 {
-    ASSERT(p_table != NULL);
-    if (p_table == nullptr) return 0;
+    ASSERT_OR_RETURN(p_table != NULL, 0);
     ASSERT(p_table->mHashTableSize > 0);
     if (p_table->mHashTableSize <= 0) return 0;
     uint32_t h = 0;
@@ -162,16 +156,14 @@ static LookupTableEntry* lookup_table_first_from(LookupTable* p_lookup_table, in
 
 LookupTableEntry* lookup_table_get_first(LookupTable* p_lookup_table)
 {
-    ASSERT(p_lookup_table != NULL);
-    if (p_lookup_table == nullptr) return nullptr;
+    ASSERT_OR_RETURN(p_lookup_table != NULL, nullptr);
     return lookup_table_first_from(p_lookup_table, 0);
 }
 
 LookupTableEntry* lookup_table_get_next(LookupTable* p_lookup_table, LookupTableEntry* p_entry)
 {
-    ASSERT(p_lookup_table != NULL);
-    ASSERT(p_entry != NULL);
-    if (p_lookup_table == nullptr || p_entry == nullptr) return nullptr;
+    ASSERT_OR_RETURN(p_lookup_table != NULL, nullptr);
+    ASSERT_OR_RETURN(p_entry != NULL, nullptr);
     if (p_entry->mpNext != nullptr) return p_entry->mpNext;
     if (p_lookup_table->mHashTableSize <= 0 || p_entry->mHashIndex >= (uint32_t)p_lookup_table->mHashTableSize) {
         return nullptr;
@@ -181,9 +173,8 @@ LookupTableEntry* lookup_table_get_next(LookupTable* p_lookup_table, LookupTable
 
 void lookup_table_remove_entry(LookupTable* p_table, LookupTableEntry* p_entry)
 {
-    ASSERT(p_table != NULL);
-    ASSERT(p_entry != NULL);
-    if (p_table == nullptr || p_entry == nullptr) return;
+    ASSERT_OR_RETURN(p_table != NULL);
+    ASSERT_OR_RETURN(p_entry != NULL);
     ASSERT(p_table->mHashTableSize > 0);
     ASSERT_TEXT(p_entry->mHashIndex < (uint32_t)p_table->mHashTableSize,
                 "p_entry->mHashIndex < (U32) p_table->mHashTableSize");
@@ -205,8 +196,7 @@ LookupTableEntry* lookup_table_entry_create(void)
 
 void lookup_table_entry_destroy(LookupTableEntry* p_entry)
 {
-    ASSERT(p_entry != NULL);
-    if (p_entry == nullptr) return;
+    ASSERT_OR_RETURN(p_entry != NULL);
     ASSERT(p_entry->mpNext == NULL);
     if (p_entry->mpNext != nullptr) return;  // still linked: freeing it would break its bucket
     MEM_FREE(p_entry);
@@ -214,17 +204,16 @@ void lookup_table_entry_destroy(LookupTableEntry* p_entry)
 
 void lookup_table_entry_push(LookupTableEntry** p_head, LookupTableEntry* p_entry)
 {
-    ASSERT(p_head != NULL);
-    ASSERT(p_entry != NULL);
-    if (p_head == nullptr || p_entry == nullptr) return;
+    ASSERT_OR_RETURN(p_head != NULL);
+    ASSERT_OR_RETURN(p_entry != NULL);
     p_entry->mpNext = *p_head;
     *p_head = p_entry;
 }
 
 LookupTableEntry* lookup_table_entry_pop(LookupTableEntry** p_head)
 {
-    ASSERT(p_head != NULL);
-    if (p_head == nullptr || *p_head == nullptr) return nullptr;
+    ASSERT_OR_RETURN(p_head != NULL, nullptr);
+    if (*p_head == nullptr) return nullptr;
     LookupTableEntry* p_entry = *p_head;
     *p_head = p_entry->mpNext;
     p_entry->mpNext = nullptr;

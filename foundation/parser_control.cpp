@@ -107,8 +107,7 @@ static int32_t parse_operand(ParserToken* p_tokens, int32_t num_tokens, int32_t 
     case PARSER_TOKEN_NUMBER: {
         bool b_point = memchr(p_token->mpChars, '.', (size_t)p_token->mNumChars) != nullptr;
         ParserType* p_temp_type = parser_type_find_kind(b_point ? PARSER_TYPE_FLOAT : PARSER_TYPE_INT);
-        ASSERT(p_temp_type != NULL);
-        if (p_temp_type == nullptr) return i + 1;
+        ASSERT_OR_RETURN(p_temp_type != NULL, i + 1);
         ParserVar* p_temp = parser_var_create(p_temp_type, p_temp_name);
         if (p_temp == nullptr) return i + 1;
         if (b_point) {
@@ -130,8 +129,7 @@ static int32_t parse_operand(ParserToken* p_tokens, int32_t num_tokens, int32_t 
         }
         ParserType* p_temp_type = parser_type_find_kind(PARSER_TYPE_STRING);
         if (p_temp_type == nullptr) p_temp_type = parser_type_find_kind(PARSER_TYPE_PATH);
-        ASSERT(p_temp_type != NULL);
-        if (p_temp_type == nullptr) return close + 1;
+        ASSERT_OR_RETURN(p_temp_type != NULL, close + 1);
         ParserVar* p_temp = parser_var_create(p_temp_type, p_temp_name);
         if (p_temp == nullptr) return close + 1;
         char* p_copy = (char*)MEM_ALLOC_ARRAY((size_t)length + 1);

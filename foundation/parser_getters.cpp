@@ -10,8 +10,7 @@
 // which is marked too. Asserts the kind; null when it is no LIST.
 static ParserVar* getter_target(ParserVar* p_var, bool b_init_text)
 {
-    ASSERT(p_var != NULL);
-    if (p_var == nullptr) return nullptr;
+    ASSERT_OR_RETURN(p_var != NULL, nullptr);
     if (p_var->mpAlias != nullptr) {
         p_var->mUsed = true;
         p_var = p_var->mpAlias;
@@ -148,8 +147,7 @@ int parser_var_get_path(char* p_dest, ParserVar* p_var, const char* p_name, size
 
 const char* parser_var_string_value(ParserVar* p_var)
 {
-    ASSERT(p_var != NULL);
-    if (p_var == nullptr) return "";
+    ASSERT_OR_RETURN(p_var != NULL, "");
     if (p_var->mpAlias != nullptr) {
         p_var->mUsed = true;
         p_var = p_var->mpAlias;
@@ -179,8 +177,7 @@ static void set_used_walk(ParserVar* p_var, uint32_t stamp, int32_t depth)
 
 void parser_var_set_used(ParserVar* p_var)
 {
-    ASSERT(p_var != NULL);
-    if (p_var == nullptr) return;
+    ASSERT_OR_RETURN(p_var != NULL);
     set_used_walk(p_var, parser_next_visit_stamp(), 0);
 }
 
@@ -208,8 +205,7 @@ static void report_unused_walk(ParserVar* p_var, uint32_t stamp, int32_t depth)
 
 void parser_var_report_unused(ParserVar* p_var)
 {
-    ASSERT(p_var != NULL);
-    if (p_var == nullptr) return;
+    ASSERT_OR_RETURN(p_var != NULL);
     report_unused_walk(p_var, parser_next_visit_stamp(), 0);
 }
 

@@ -25,8 +25,8 @@ static void string_to_S32_report_range(const char* p_chars, int32_t num_chars, i
 
 int32_t string_to_S32_count(const char* p_chars, int32_t num_chars)
 {
-    ASSERT(p_chars != NULL);
-    if (p_chars == nullptr || num_chars < 0) return 0;
+    ASSERT_OR_RETURN(p_chars != NULL, 0);
+    if (num_chars < 0) return 0;
     int32_t i = 0;
     bool b_negative = false;
     if (i < num_chars && p_chars[i] == '-') {
@@ -62,8 +62,8 @@ int32_t string_to_S32_count(const char* p_chars, int32_t num_chars)
 
 float string_to_F32_count(const char* p_chars, int32_t num_chars)
 {
-    ASSERT(p_chars != NULL);
-    if (p_chars == nullptr || num_chars < 0) return 0.0f;
+    ASSERT_OR_RETURN(p_chars != NULL, 0.0f);
+    if (num_chars < 0) return 0.0f;
     int32_t i = 0;
     double sign = 1.0;
     if (i < num_chars && p_chars[i] == '-') {
@@ -116,14 +116,12 @@ float string_to_F32_count(const char* p_chars, int32_t num_chars)
 
 int32_t string_to_S32(const char* p_string)
 {
-    ASSERT(p_string != NULL);
-    if (p_string == nullptr) return 0;
+    ASSERT_OR_RETURN(p_string != NULL, 0);
     return string_to_S32_count(p_string, (int32_t)strlen(p_string));
 }
 
 float string_to_F32(const char* p_string)
 {
-    ASSERT(p_string != NULL);
-    if (p_string == nullptr) return 0.0f;
+    ASSERT_OR_RETURN(p_string != NULL, 0.0f);
     return string_to_F32_count(p_string, (int32_t)strlen(p_string));
 }

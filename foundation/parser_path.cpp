@@ -23,8 +23,8 @@ static void append_bounded(char* p_out, size_t size, size_t* p_len, const char* 
 
 void parser_dir_from_name(char* p_dir, const char* p_name, size_t dir_size)
 {
-    ASSERT(p_dir != NULL);
-    if (p_dir == nullptr || dir_size == 0) return;
+    ASSERT_OR_RETURN(p_dir != NULL);
+    if (dir_size == 0) return;
     p_dir[0] = '\0';
     if (p_name == nullptr) return;
     size_t i = 0;
@@ -48,8 +48,7 @@ void parser_dir_from_name(char* p_dir, const char* p_name, size_t dir_size)
 
 void parser_file_dir_from_name(char* p_path)
 {
-    ASSERT(p_path != NULL);
-    if (p_path == nullptr) return;
+    ASSERT_OR_RETURN(p_path != NULL);
     ParserFileInfo* p_file_info = parser_current_file();
     if (p_file_info == nullptr) {
         p_path[0] = '\0';
@@ -125,8 +124,7 @@ int32_t parser_make_abs_path(char* p_abs_path, const char* p_base, const char* p
 
 int32_t parser_normalize_path(char* p_path)
 {
-    ASSERT(p_path != NULL);
-    if (p_path == nullptr) return 0;
+    ASSERT_OR_RETURN(p_path != NULL, 0);
     size_t length = strlen(p_path);
     long split = -1;
     for (size_t i = length; i > 0; i--) {

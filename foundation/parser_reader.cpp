@@ -84,8 +84,7 @@ static void var_report(bool b_error, ParserVar* p_var, const char* p_format, va_
 
 void parser_var_error(ParserVar* p_var, const char* p_format, ...)
 {
-    ASSERT(p_var != NULL);
-    if (p_var == nullptr) return;
+    ASSERT_OR_RETURN(p_var != NULL);
     sParserErrorCount++;
     va_list args;
     va_start(args, p_format);
@@ -95,8 +94,7 @@ void parser_var_error(ParserVar* p_var, const char* p_format, ...)
 
 void parser_var_warning(ParserVar* p_var, const char* p_format, ...)
 {
-    ASSERT(p_var != NULL);
-    if (p_var == nullptr) return;
+    ASSERT_OR_RETURN(p_var != NULL);
     va_list args;
     va_start(args, p_format);
     var_report(false, p_var, p_format, args);
@@ -146,16 +144,14 @@ void parser_count_to(const ParserToken* p_token)
 int32_t parser_get_line_number(void)
 {
     ParserFileInfo* p_file_info = spParserFiles;
-    ASSERT(p_file_info != NULL);
-    if (p_file_info == nullptr) return 0;
+    ASSERT_OR_RETURN(p_file_info != NULL, 0);
     return p_file_info->mTokenCounts[PARSER_TOKEN_NEWLINE] + 1;
 }
 
 const char* parser_get_filename(void)
 {
     ParserFileInfo* p_file_info = spParserFiles;
-    ASSERT(p_file_info != NULL);
-    if (p_file_info == nullptr) return "";
+    ASSERT_OR_RETURN(p_file_info != NULL, "");
     return p_file_info->mFilename;
 }
 
@@ -167,9 +163,8 @@ const char* parser_get_file_dir(void)
 void parser_set_file_dir(const char* p_new_path)
 {
     ParserFileInfo* p_file_info = spParserFiles;
-    ASSERT(p_new_path != NULL);
-    ASSERT(p_file_info != NULL);
-    if (p_new_path == nullptr || p_file_info == nullptr) return;
+    ASSERT_OR_RETURN(p_new_path != NULL);
+    ASSERT_OR_RETURN(p_file_info != NULL);
     string_copy_bounded(p_file_info->mDir, p_new_path, sizeof p_file_info->mDir);
 }
 
@@ -220,8 +215,7 @@ bool parser_list_is_open(const ParserVar* p_var)
 
 void parser_list_push(ParserVar* p_var)
 {
-    ASSERT(p_var != NULL);
-    if (p_var == nullptr) return;
+    ASSERT_OR_RETURN(p_var != NULL);
     PARSER_ASSERT(p_var->mpParent == NULL);
     p_var->mpParent = spOpenLists;
     p_var->mpListTail = nullptr;
@@ -257,8 +251,7 @@ void parser_scope_push(void)
 void parser_scope_pop(void)
 {
     ParserScopeInfo* p_scope_info = spParserScopes;
-    ASSERT(p_scope_info != NULL);
-    if (p_scope_info == nullptr) return;
+    ASSERT_OR_RETURN(p_scope_info != NULL);
     spParserScopes = p_scope_info->mpNext;
 
     int32_t num_vars_destroyed = 0;
@@ -310,8 +303,7 @@ static void parse_buffer_with_tokens(const char* p_name, const char* p_chars, in
 
 void parser_parse_file(const char* p_rel_path)
 {
-    ASSERT(p_rel_path != NULL);
-    if (p_rel_path == nullptr) return;
+    ASSERT_OR_RETURN(p_rel_path != NULL);
     char name[PARSER_PATH_SIZE];
     int32_t length = parser_make_abs_path(name, spParserFiles != nullptr ? spParserFiles->mDir : nullptr,
                                           p_rel_path, sizeof name);
@@ -369,9 +361,9 @@ static void parse_buffer_with_tokens(const char* p_name, const char* p_chars, in
                                      ParserToken* p_token_space)
 {
     const char* p_input = p_chars;
-    ASSERT(p_input != NULL);
-    ASSERT(spParserScopes != NULL);
-    if (p_input == nullptr || spParserScopes == nullptr || num_chars <= 0) return;
+    ASSERT_OR_RETURN(p_input != NULL);
+    ASSERT_OR_RETURN(spParserScopes != NULL);
+    if (num_chars <= 0) return;
 
     ParserFileInfo* p_file_info = (ParserFileInfo*)MEM_ALLOC(sizeof(ParserFileInfo));
     if (p_file_info == nullptr) return;

@@ -41,9 +41,8 @@ ParserType* parser_type_find_kind(int32_t type)
 
 ParserType* parser_type_register(int32_t type, const char* p_type_name, ParserParseFunc p_parse_func)
 {
-    ASSERT(p_type_name != NULL);
-    ASSERT(p_parse_func != NULL);
-    if (p_type_name == nullptr || p_parse_func == nullptr) return nullptr;
+    ASSERT_OR_RETURN(p_type_name != NULL, nullptr);
+    ASSERT_OR_RETURN(p_parse_func != NULL, nullptr);
 
     char name[PARSER_NAME_SIZE];
     string_copy_bounded(name, p_type_name, sizeof name);
@@ -51,8 +50,7 @@ ParserType* parser_type_register(int32_t type, const char* p_type_name, ParserPa
     if (p_existing != nullptr) return p_existing;  // the first registration holds
 
     ParserType* p_ptype = (ParserType*)MEM_ALLOC(sizeof(ParserType));
-    ASSERT(p_ptype != NULL);
-    if (p_ptype == nullptr) return nullptr;
+    ASSERT_OR_RETURN(p_ptype != NULL, nullptr);
     memset(p_ptype, 0, sizeof *p_ptype);
     p_ptype->mNameLength = string_copy_bounded(p_ptype->mName, name, sizeof p_ptype->mName);
     p_ptype->mType = type;

@@ -81,9 +81,8 @@ uint32_t parser_next_visit_stamp(void)
 
 ParserVar* parser_var_create(ParserType* p_type, const char* p_var_name)
 {
-    ASSERT(p_type != NULL);
-    ASSERT(p_var_name != NULL);
-    if (p_type == nullptr || p_var_name == nullptr) return nullptr;
+    ASSERT_OR_RETURN(p_type != NULL, nullptr);
+    ASSERT_OR_RETURN(p_var_name != NULL, nullptr);
     ParserVar* p_var = var_record_alloc();
     if (p_var == nullptr) return nullptr;
     memset(p_var, 0, sizeof *p_var);
@@ -100,8 +99,7 @@ ParserVar* parser_var_create(ParserType* p_type, const char* p_var_name)
 
 void parser_var_destroy(ParserVar* p_var)
 {
-    ASSERT(p_var != NULL);
-    if (p_var == nullptr) return;
+    ASSERT_OR_RETURN(p_var != NULL);
     if (p_var->mpType == nullptr) {
         ERROR_REPORT("destroying a variable already destroyed");
         return;
@@ -131,8 +129,8 @@ void parser_var_destroy(ParserVar* p_var)
 
 int32_t parser_var_parse_value(ParserVar* p_var, ParserToken* p_tokens, int32_t num_tokens)
 {
-    ASSERT(p_var != NULL);
-    if (p_var == nullptr || p_var->mpType == nullptr || p_var->mpType->mpParseFunc == nullptr) return 0;
+    ASSERT_OR_RETURN(p_var != NULL, 0);
+    if (p_var->mpType == nullptr || p_var->mpType->mpParseFunc == nullptr) return 0;
     return p_var->mpType->mpParseFunc(p_var, p_tokens, num_tokens);
 }
 
@@ -190,9 +188,8 @@ ParserVar* parser_var_create_vector(const char* p_name, const Vec4* p_value)
 
 void parser_var_list_push(ParserVar** pp_head, ParserVar* p_var)
 {
-    ASSERT(pp_head != NULL);
-    ASSERT(p_var != NULL);
-    if (pp_head == nullptr || p_var == nullptr) return;
+    ASSERT_OR_RETURN(pp_head != NULL);
+    ASSERT_OR_RETURN(p_var != NULL);
     p_var->mpPrev = nullptr;
     p_var->mpNext = *pp_head;
     if (*pp_head != nullptr) (*pp_head)->mpPrev = p_var;
@@ -201,9 +198,8 @@ void parser_var_list_push(ParserVar** pp_head, ParserVar* p_var)
 
 void parser_var_list_append(ParserVar** pp_head, ParserVar* p_var)
 {
-    ASSERT(pp_head != NULL);
-    ASSERT(p_var != NULL);
-    if (pp_head == nullptr || p_var == nullptr) return;
+    ASSERT_OR_RETURN(pp_head != NULL);
+    ASSERT_OR_RETURN(p_var != NULL);
     p_var->mpNext = nullptr;
     if (*pp_head == nullptr) {
         p_var->mpPrev = nullptr;
@@ -218,8 +214,8 @@ void parser_var_list_append(ParserVar** pp_head, ParserVar* p_var)
 
 ParserVar* parser_var_list_pop(ParserVar** pp_head)
 {
-    ASSERT(pp_head != NULL);
-    if (pp_head == nullptr || *pp_head == nullptr) return nullptr;
+    ASSERT_OR_RETURN(pp_head != NULL, nullptr);
+    if (*pp_head == nullptr) return nullptr;
     ParserVar* p_var = *pp_head;
     *pp_head = p_var->mpNext;
     if (*pp_head != nullptr) (*pp_head)->mpPrev = nullptr;
@@ -230,9 +226,8 @@ ParserVar* parser_var_list_pop(ParserVar** pp_head)
 
 void parser_var_add_member(ParserVar* p_list_var, ParserVar* p_member)
 {
-    ASSERT(p_list_var != NULL);
-    ASSERT(p_member != NULL);
-    if (p_list_var == nullptr || p_member == nullptr) return;
+    ASSERT_OR_RETURN(p_list_var != NULL);
+    ASSERT_OR_RETURN(p_member != NULL);
     ASSERT(p_list_var->mpType->mType == PARSER_TYPE_LIST);
     // A member lives as long as the list that holds it, whichever scope is
     // being read when it is made.

@@ -167,10 +167,8 @@ static void write_var(WriteState* p_state, ParserVar* p_var, int32_t depth)
 
 static int32_t write_root(char* p_buffer, ParserVar* p_var)
 {
-    ASSERT(p_var != NULL);
-    if (p_var == nullptr) return 0;
-    ASSERT(p_var->mpType != NULL);
-    if (p_var->mpType == nullptr) return 0;
+    ASSERT_OR_RETURN(p_var != NULL, 0);
+    ASSERT_OR_RETURN(p_var->mpType != NULL, 0);
     WriteState state = {p_buffer, 0, 0, 0, false};
     sWriteIndent = 0;
     write_var(&state, p_var, 0);
@@ -180,8 +178,7 @@ static int32_t write_root(char* p_buffer, ParserVar* p_var)
 
 int32_t parser_var_write(char* p_buffer, ParserVar* p_var)
 {
-    ASSERT(p_buffer != NULL);
-    if (p_buffer == nullptr) return 0;
+    ASSERT_OR_RETURN(p_buffer != NULL, 0);
     return write_root(p_buffer, p_var);
 }
 

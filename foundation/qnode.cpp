@@ -192,8 +192,7 @@ QNODE* qnode_queue_create(void)
 
 QNODE* qnode_insert_after(QNODE* p_node, void* p_data)
 {
-    ASSERT(p_node != NULL);
-    if (p_node == nullptr) return nullptr;
+    ASSERT_OR_RETURN(p_node != NULL, nullptr);
     QNODE* p_new = qnode_take();
     if (p_new == nullptr) {
         qnode_trace("No QNODEs");
@@ -209,22 +208,19 @@ QNODE* qnode_insert_after(QNODE* p_node, void* p_data)
 
 QNODE* qnode_add_head(QNODE* p_queue, void* p_data)
 {
-    ASSERT(p_queue != NULL);
-    if (p_queue == nullptr) return nullptr;
+    ASSERT_OR_RETURN(p_queue != NULL, nullptr);
     return qnode_insert_after(p_queue, p_data);
 }
 
 QNODE* qnode_add_tail(QNODE* p_queue, void* p_data)
 {
-    ASSERT(p_queue != NULL);
-    if (p_queue == nullptr) return nullptr;
+    ASSERT_OR_RETURN(p_queue != NULL, nullptr);
     return qnode_insert_after(p_queue->mpPrev, p_data);
 }
 
 void* qnode_remove(QNODE* p_node)
 {
-    ASSERT(p_node != NULL);
-    if (p_node == nullptr) return nullptr;
+    ASSERT_OR_RETURN(p_node != NULL, nullptr);
     p_node->mpPrev->mpNext = p_node->mpNext;
     p_node->mpNext->mpPrev = p_node->mpPrev;
     void* p_data = p_node->mpData;
@@ -234,23 +230,21 @@ void* qnode_remove(QNODE* p_node)
 
 void* qnode_remove_head(QNODE* p_queue)
 {
-    ASSERT(p_queue != NULL);
-    if (p_queue == nullptr || qnode_queue_is_empty(p_queue)) return nullptr;
+    ASSERT_OR_RETURN(p_queue != NULL, nullptr);
+    if (qnode_queue_is_empty(p_queue)) return nullptr;
     return qnode_remove(p_queue->mpNext);
 }
 
 bool qnode_queue_is_empty(const QNODE* p_queue)
 {
-    ASSERT(p_queue != NULL);
-    if (p_queue == nullptr) return true;
+    ASSERT_OR_RETURN(p_queue != NULL, true);
     return p_queue->mpNext == p_queue;
 }
 
 int qnode_queue_for_each(QNODE* p_queue, QnodeCallback callback, void* p_arg)
 {
-    ASSERT(p_queue != NULL);
-    ASSERT(callback != NULL);
-    if (p_queue == nullptr || callback == nullptr) return 0;
+    ASSERT_OR_RETURN(p_queue != NULL, 0);
+    ASSERT_OR_RETURN(callback != NULL, 0);
     QNODE* p_node = p_queue->mpNext;
     while (p_node != p_queue) {
         QNODE* p_next = p_node->mpNext;
@@ -263,8 +257,7 @@ int qnode_queue_for_each(QNODE* p_queue, QnodeCallback callback, void* p_arg)
 
 bool qnode_queue_remove_data(QNODE* p_queue, const void* p_data)
 {
-    ASSERT(p_queue != NULL);
-    if (p_queue == nullptr) return false;
+    ASSERT_OR_RETURN(p_queue != NULL, false);
     bool b_removed = false;
     QNODE* p_node = p_queue->mpNext;
     while (p_node != p_queue) {
@@ -280,8 +273,7 @@ bool qnode_queue_remove_data(QNODE* p_queue, const void* p_data)
 
 bool qnode_queue_contains(const QNODE* p_queue, const void* p_data)
 {
-    ASSERT(p_queue != NULL);
-    if (p_queue == nullptr) return false;
+    ASSERT_OR_RETURN(p_queue != NULL, false);
     for (const QNODE* p_node = p_queue->mpNext; p_node != p_queue; p_node = p_node->mpNext) {
         if (p_node->mpData == p_data) return true;
     }

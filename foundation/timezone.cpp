@@ -557,16 +557,14 @@ static void tz_job_localtime(void* p_data)
 
 void timezone_localtime(struct tm* p_out, time_t seconds, const char* p_zone)
 {
-    ASSERT(p_out != NULL);
-    if (p_out == nullptr) return;
+    ASSERT_OR_RETURN(p_out != NULL);
     TzLocalTimeJob job = {p_out, seconds};
     tz_convert_in_zone(p_zone, tz_job_localtime, &job);
 }
 
 void timezone_format_date_time(char* p_out, time_t seconds, const char* p_zone)
 {
-    ASSERT(p_out != NULL);
-    if (p_out == nullptr) return;
+    ASSERT_OR_RETURN(p_out != NULL);
     struct tm local;
     timezone_localtime(&local, seconds, p_zone);
     int hour = local.tm_hour % 12;
@@ -589,8 +587,7 @@ static void tz_job_mktime(void* p_data)
 
 time_t timezone_mktime(const struct tm* p_time, const char* p_zone)
 {
-    ASSERT(p_time != NULL);
-    if (p_time == nullptr) return (time_t)-1;
+    ASSERT_OR_RETURN(p_time != NULL, (time_t)-1);
     TzMktimeJob job;
     job.mTime = *p_time;
     job.mResult = (time_t)-1;

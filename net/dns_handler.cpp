@@ -286,8 +286,7 @@ const char* ConnectIOQ::getHostName(int row, int host)
 
 void ConnectIOQ::reset(ConnectIOQ* p_ioq)
 {
-    ASSERT(p_ioq != NULL);
-    if (p_ioq == nullptr) return;
+    ASSERT_OR_RETURN(p_ioq != NULL);
     p_ioq->mActive = 0;
     p_ioq->mTimeoutMsec = 0;
     p_ioq->mpCallback = nullptr;
@@ -324,8 +323,8 @@ static bool dns_is_pool_record(const ConnectIOQ* p_ioq)
 
 void ConnectIOQ::releaseIOQ(ConnectIOQ* p_ioq)
 {
-    ASSERT(p_ioq != NULL);
-    if (p_ioq == nullptr || !dns_is_pool_record(p_ioq)) return;
+    ASSERT_OR_RETURN(p_ioq != NULL);
+    if (!dns_is_pool_record(p_ioq)) return;
     dns_lock(DNS_MUTEX_POOL);
     if (slist_find(&sDns.mFree, p_ioq) == nullptr) {
         slist_append(&sDns.mFree, p_ioq);
@@ -409,8 +408,7 @@ static int dns_queue_connect(ConnectIOQ* p_ioq, int row, uint32_t address_host, 
 
 int queConnectToHost(ConnectIOQ* p_ioq, int row, int port, int timeout_msec)
 {
-    ASSERT(p_ioq != NULL);
-    if (p_ioq == nullptr) return -1;
+    ASSERT_OR_RETURN(p_ioq != NULL, -1);
     if (p_ioq->mActive != 0) {
         debug_logf("DNS: Called queConnectToHost(%d,%d,%f) while mActive is %d. ioq=%p\n", row, port,
                    (double)timeout_msec, (int)p_ioq->mActive, (void*)p_ioq);
@@ -426,8 +424,7 @@ int queConnectToHost(ConnectIOQ* p_ioq, int row, int port, int timeout_msec)
 
 int queConnectToAddress(ConnectIOQ* p_ioq, uint32_t address, int port, int timeout_msec)
 {
-    ASSERT(p_ioq != NULL);
-    if (p_ioq == nullptr) return -1;
+    ASSERT_OR_RETURN(p_ioq != NULL, -1);
     if (p_ioq->mActive != 0) {
         debug_logf("DNS: Called queConnectToHost(0x%08X,%d,%f) while mActive is %d. ioq=%p\n", address, port,
                    (double)timeout_msec, (int)p_ioq->mActive, (void*)p_ioq);
@@ -439,8 +436,7 @@ int queConnectToAddress(ConnectIOQ* p_ioq, uint32_t address, int port, int timeo
 
 int restartNetwork(ConnectIOQ* p_ioq)
 {
-    ASSERT(p_ioq != NULL);
-    if (p_ioq == nullptr) return -1;
+    ASSERT_OR_RETURN(p_ioq != NULL, -1);
     if (p_ioq->mActive != 0) {
         debug_logf("DNS: Called restartNetwork() while mActive is %d. ioq=%p\n", (int)p_ioq->mActive, (void*)p_ioq);
         return -1;
@@ -511,8 +507,7 @@ void (*ConnectIOQ::setIPChangeCallback(void (*p_callback)(uint32_t)))(uint32_t)
 
 void ConnectIOQ::setInterfaceName(const char* p_name)
 {
-    ASSERT(p_name != NULL);
-    if (p_name == nullptr) return;
+    ASSERT_OR_RETURN(p_name != NULL);
     dns_lock(DNS_MUTEX_INTERFACE);
     snprintf(sDns.mInterface, sizeof sDns.mInterface, "%s", p_name);
     dns_unlock(DNS_MUTEX_INTERFACE);

@@ -276,8 +276,7 @@ int game_msg_encode_puck_motion(uint8_t* p_out, const PUCK_MOTION_COMPRESSED* p_
     bool b_ok = p_msg->mLevel >= 1 && p_msg->mLevel <= PUCK_MOTION_MAX_LEVEL && p_msg->mNumPos >= 0 &&
                 p_msg->mNumPos <= PUCK_MOTION_MAX_STORED &&
                 p_msg->mNumPairs == puck_motion_pair_count(p_msg->mNumPos, p_msg->mLevel);
-    ASSERT(b_ok);
-    if (!b_ok) return 0;
+    ASSERT_OR_RETURN(b_ok, 0);
     int length = GAME_LEN_PUCK_MOTION_BASE + 8 * p_msg->mNumPairs;
     WireOut w = wire_begin(p_out, GAME_PACKET_PUCK_MOTION_COMPRESSED, length);
     put_i32(&w, p_msg->mLevel);

@@ -47,8 +47,7 @@ static void lobby_free_entries(LOBBY* p_lobby)
 
 void lobby_init(LOBBY* p_lobby)
 {
-    ASSERT(p_lobby != NULL);
-    if (p_lobby == nullptr) return;
+    ASSERT_OR_RETURN(p_lobby != NULL);
     p_lobby->mpHead = nullptr;
     p_lobby->mpTail = nullptr;
     pthread_mutex_init(&p_lobby->mMutex, nullptr);
@@ -106,8 +105,7 @@ void lobby_refresh_player_data(LOBBY* p_lobby, NET_PLAYER* p_player)
 
 bool lobby_remove_player_id(LOBBY* p_lobby, int32_t server_id)
 {
-    ASSERT(p_lobby != NULL);
-    if (p_lobby == nullptr) return false;
+    ASSERT_OR_RETURN(p_lobby != NULL, false);
     pthread_mutex_lock(&p_lobby->mMutex);
     LOBBY_PLAYER* p_entry = lobby_find(p_lobby, server_id);
     if (p_entry != nullptr) {
@@ -123,8 +121,7 @@ bool lobby_remove_player_id(LOBBY* p_lobby, int32_t server_id)
 
 void lobby_remove_player(LOBBY* p_lobby, NET_PLAYER* p_player)
 {
-    ASSERT(p_player != NULL);
-    if (p_player == nullptr) return;
+    ASSERT_OR_RETURN(p_player != NULL);
     if (lobby_remove_player_id(p_lobby, p_player->mServerId)) {
         p_player->mState = NET_PLAYER_IDLE;
         debug_printf("lobby_remove_player: player %d removed\n", (int)p_player->mServerId);
@@ -135,8 +132,7 @@ void lobby_remove_player(LOBBY* p_lobby, NET_PLAYER* p_player)
 
 void lobby_remove_all(LOBBY* p_lobby)
 {
-    ASSERT(p_lobby != NULL);
-    if (p_lobby == nullptr) return;
+    ASSERT_OR_RETURN(p_lobby != NULL);
     pthread_mutex_lock(&p_lobby->mMutex);
     lobby_free_entries(p_lobby);
     lobby_stamp(p_lobby);

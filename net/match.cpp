@@ -30,8 +30,7 @@ void match_list_push(MATCH** pp_head, MATCH* p_match)
 
 bool match_list_remove(MATCH** pp_head, MATCH* p_match)
 {
-    ASSERT(pp_head != NULL);
-    if (pp_head == nullptr) return false;
+    ASSERT_OR_RETURN(pp_head != NULL, false);
     for (MATCH** pp = pp_head; *pp != nullptr; pp = &(*pp)->mpNext) {
         if (*pp == p_match) {
             *pp = p_match->mpNext;
@@ -54,8 +53,7 @@ NET_PLAYER* match_other_player(const MATCH* p_match, const NET_PLAYER* p_player)
 
 bool match_is_active(const MATCH* p_match)
 {
-    ASSERT(p_match != NULL);
-    if (p_match == nullptr) return false;
+    ASSERT_OR_RETURN(p_match != NULL, false);
     NET_PLAYER* p_challenger = p_match->mpChallenger;
     NET_PLAYER* p_opponent = p_match->mpOpponent;
     if (!player_is_connected(p_challenger) || !player_is_connected(p_opponent)) {

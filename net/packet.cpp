@@ -34,8 +34,7 @@ PACKET_HEADER packet_header_get(const uint8_t* p_packet)
 
 void socket_open(SOCKET* p_sock, int descriptor)
 {
-    ASSERT(p_sock != NULL);
-    if (p_sock == nullptr) return;
+    ASSERT_OR_RETURN(p_sock != NULL);
     p_sock->mDescriptor = 0;
     p_sock->mbOpen = 0;
     p_sock->mbConnected = 0;
@@ -210,9 +209,8 @@ int packet_read_chunk(SOCKET* p_sock, uint8_t* p_dest, int size, uint64_t deadli
 
 int packet_read(SOCKET* p_sock, uint8_t* p_packet, int deadline_msec, bool b_use_deadline)
 {
-    ASSERT(p_sock != NULL);
-    ASSERT(p_packet != NULL);
-    if (p_sock == nullptr || p_packet == nullptr) return -1;
+    ASSERT_OR_RETURN(p_sock != NULL, -1);
+    ASSERT_OR_RETURN(p_packet != NULL, -1);
     int descriptor = p_sock->mDescriptor;
     if (descriptor == 0) return 0;
     if (descriptor <= 2) return -1;

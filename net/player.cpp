@@ -11,8 +11,7 @@
 
 void player_init(NET_PLAYER* p_player)
 {
-    ASSERT(p_player != NULL);
-    if (p_player == nullptr) return;
+    ASSERT_OR_RETURN(p_player != NULL);
     memset(&p_player->mPlayerData, 0, sizeof p_player->mPlayerData);
     socket_open(&p_player->mSocket, 0);
     p_player->mServerId = 0;
@@ -37,8 +36,7 @@ void player_init(NET_PLAYER* p_player)
 
 void player_free(NET_PLAYER* p_player)
 {
-    ASSERT(p_player != NULL);
-    if (p_player == nullptr) return;
+    ASSERT_OR_RETURN(p_player != NULL);
     player_close_socket(p_player);
     pthread_cond_destroy(&p_player->mSlotWake);
     pthread_mutex_destroy(&p_player->mSendLock);
@@ -46,8 +44,7 @@ void player_free(NET_PLAYER* p_player)
 
 void player_reset_session(NET_PLAYER* p_player)
 {
-    ASSERT(p_player != NULL);
-    if (p_player == nullptr) return;
+    ASSERT_OR_RETURN(p_player != NULL);
     p_player->mMatchId = -1;
     p_player->mServerId = -1;
     p_player->mState = NET_PLAYER_IDLE;
@@ -57,8 +54,7 @@ void player_reset_session(NET_PLAYER* p_player)
 
 void player_open_communications(NET_PLAYER* p_player, int descriptor)
 {
-    ASSERT(p_player != NULL);
-    if (p_player == nullptr) return;
+    ASSERT_OR_RETURN(p_player != NULL);
     pthread_mutex_lock(&p_player->mSendLock);
     socket_open(&p_player->mSocket, descriptor);
     bool b_closed = socket_is_closed(&p_player->mSocket);
@@ -78,9 +74,8 @@ bool player_is_connected(NET_PLAYER* p_player)
 
 bool player_send_packet(NET_PLAYER* p_player, const uint8_t* p_packet)
 {
-    ASSERT(p_player != NULL);
-    ASSERT(p_packet != NULL);
-    if (p_player == nullptr || p_packet == nullptr) return false;
+    ASSERT_OR_RETURN(p_player != NULL, false);
+    ASSERT_OR_RETURN(p_packet != NULL, false);
     pthread_mutex_lock(&p_player->mSendLock);
     if (socket_is_closed(&p_player->mSocket)) {
         int descriptor = p_player->mSocket.mDescriptor;

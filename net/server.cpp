@@ -628,8 +628,8 @@ bool server_wait_listening(GAME_SERVER* p_server, int timeout_msec)
 
 void server_stop(GAME_SERVER* p_server)
 {
-    ASSERT(p_server != NULL);
-    if (p_server == nullptr || !p_server->mbStarted) return;
+    ASSERT_OR_RETURN(p_server != NULL);
+    if (!p_server->mbStarted) return;
     pthread_mutex_lock(&p_server->mWaitMutex);
     p_server->mbStopping = true;
     pthread_cond_broadcast(&p_server->mWaitCond);

@@ -15,8 +15,8 @@ static bool menu_value_text_char_ends(unsigned char c, bool b_digits)
 
 bool menu_value_validate(const MenuValueStruct* p_value)
 {
-    ASSERT(p_value != NULL);
-    if (p_value == NULL || p_value->mpValue == NULL) return false;
+    ASSERT_OR_RETURN(p_value != NULL, false);
+    if (p_value->mpValue == NULL) return false;
     if (menu_value_is_text(p_value->mType)) {
         if (p_value->mMax == 0) return false;
         char* p_text = (char*)p_value->mpValue;
@@ -45,8 +45,8 @@ bool menu_value_validate(const MenuValueStruct* p_value)
 
 void menu_value_set_default(const MenuValueStruct* p_value)
 {
-    ASSERT(p_value != NULL);
-    if (p_value == NULL || p_value->mpValue == NULL) return;
+    ASSERT_OR_RETURN(p_value != NULL);
+    if (p_value->mpValue == NULL) return;
     if (menu_value_is_text(p_value->mType)) {
         if (p_value->mMax == 0) return;
         char* p_text = (char*)p_value->mpValue;

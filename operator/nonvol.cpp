@@ -17,8 +17,8 @@ NonvolStruct g_nonvol;
 
 uint32_t* nonvol_comp_word(NonvolStruct* p_nonvol, int word)
 {
-    ASSERT(p_nonvol != NULL);
-    if (p_nonvol == NULL || word < 1 || word > NONVOL_NUM_COMP_WORDS) return NULL;
+    ASSERT_OR_RETURN(p_nonvol != NULL, NULL);
+    if (word < 1 || word > NONVOL_NUM_COMP_WORDS) return NULL;
     return word <= 5 ? &p_nonvol->comp[word - 1] : &p_nonvol->comp_tail[word - 6];
 }
 

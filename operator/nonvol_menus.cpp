@@ -211,8 +211,7 @@ static const NonvolSettingItem sIncrementSubItems[] = {
 // other prize type leaves the choice as it was.
 static void nonvol_increment_index_callback(int32_t* p_index)
 {
-    ASSERT(p_index != NULL);
-    if (p_index == NULL) return;
+    ASSERT_OR_RETURN(p_index != NULL);
     const uint32_t prize_type = g_nonvol.comp[NONVOL_COMP_PRIZE_TYPE - 1];
     if (prize_type == 1) *p_index = 0;
     else if (prize_type == 0 || prize_type == 2) *p_index = 1;
@@ -268,8 +267,7 @@ const NonvolSettingsMenu* nonvol_settings_menus(void) { return sSettingsMenus; }
 
 const MenuValueStruct* nonvol_setting_current_value(const NonvolSettingItem* p_item)
 {
-    ASSERT(p_item != NULL);
-    if (p_item == NULL) return NULL;
+    ASSERT_OR_RETURN(p_item != NULL, NULL);
     if (p_item->mpSubItems == NULL) return p_item->mpValue;
     if (p_item->mpIndexCallback != NULL && p_item->mpIndex != NULL) p_item->mpIndexCallback(p_item->mpIndex);
     if (p_item->mpIndex == NULL) return NULL;

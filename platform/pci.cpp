@@ -17,8 +17,7 @@ const PciLayer* pci_get_layer(void) { return spLayer.load(); }
 
 void pci_location_wildcard(PciLocation* p_location)
 {
-    ASSERT(p_location != NULL);
-    if (p_location == nullptr) return;
+    ASSERT_OR_RETURN(p_location != NULL);
     memset(p_location, 0, sizeof *p_location);
     p_location->mBus = PCI_ANY_BUS;
     p_location->mSlot = PCI_ANY_SLOT;

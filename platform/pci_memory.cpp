@@ -56,8 +56,8 @@ static void pci_memory_store(uint32_t* p_word, uint32_t value) { __atomic_store_
 
 static PciMemoryDevice* pci_memory_device(PciMemoryBus* p_bus, int device)
 {
-    ASSERT(p_bus != NULL);
-    if (p_bus == nullptr || device < 0 || device >= p_bus->mCount) return nullptr;
+    ASSERT_OR_RETURN(p_bus != NULL, nullptr);
+    if (device < 0 || device >= p_bus->mCount) return nullptr;
     return &p_bus->mDevices[device];
 }
 
@@ -355,8 +355,7 @@ static void pci_memory_card_change_end(PciMemoryCard* p_card)
 
 void pci_memory_card_fill_window(PciMemoryCard* p_card, const void* p_bytes, size_t size)
 {
-    ASSERT(p_card != NULL);
-    if (p_card == nullptr) return;
+    ASSERT_OR_RETURN(p_card != NULL);
     std::lock_guard<std::mutex> lock(p_card->mFirmwareMutex);
     if (size > PCI_MEMORY_WINDOW_BYTES) size = PCI_MEMORY_WINDOW_BYTES;
     memset(p_card->mpWindow, 0, PCI_MEMORY_WINDOW_BYTES);
@@ -365,8 +364,8 @@ void pci_memory_card_fill_window(PciMemoryCard* p_card, const void* p_bytes, siz
 
 void pci_memory_card_read_window(PciMemoryCard* p_card, void* p_out, size_t size)
 {
-    ASSERT(p_card != NULL);
-    if (p_card == nullptr || p_out == nullptr) return;
+    ASSERT_OR_RETURN(p_card != NULL);
+    if (p_out == nullptr) return;
     std::lock_guard<std::mutex> lock(p_card->mFirmwareMutex);
     if (size > PCI_MEMORY_WINDOW_BYTES) size = PCI_MEMORY_WINDOW_BYTES;
     memcpy(p_out, p_card->mpWindow, size);
@@ -401,15 +400,15 @@ PciMemoryCard* pci_memory_bus_insert_card(PciMemoryBus* p_bus, int device, uint3
 
 void pci_memory_card_set_control(PciMemoryCard* p_card, int word, uint32_t value)
 {
-    ASSERT(p_card != NULL);
-    if (p_card == nullptr || word < 0 || word >= CCTALK_CONTROL_WORDS) return;
+    ASSERT_OR_RETURN(p_card != NULL);
+    if (word < 0 || word >= CCTALK_CONTROL_WORDS) return;
     pci_memory_store(p_card->mpWindow + word, value);
 }
 
 void pci_memory_card_set_input(PciMemoryCard* p_card, int word, uint32_t value)
 {
-    ASSERT(p_card != NULL);
-    if (p_card == nullptr || word <= CCTALK_IN_END || word >= CCTALK_INPUT_WORDS) return;
+    ASSERT_OR_RETURN(p_card != NULL);
+    if (word <= CCTALK_IN_END || word >= CCTALK_INPUT_WORDS) return;
     std::lock_guard<std::mutex> lock(p_card->mFirmwareMutex);
     pci_memory_card_change_begin(p_card);
     pci_memory_store(pci_memory_card_input_word(p_card, word), value);
@@ -418,8 +417,7 @@ void pci_memory_card_set_input(PciMemoryCard* p_card, int word, uint32_t value)
 
 void pci_memory_card_set_meter_unit(PciMemoryCard* p_card, uint32_t status, uint32_t serial)
 {
-    ASSERT(p_card != NULL);
-    if (p_card == nullptr) return;
+    ASSERT_OR_RETURN(p_card != NULL);
     std::lock_guard<std::mutex> lock(p_card->mFirmwareMutex);
     pci_memory_card_change_begin(p_card);
     pci_memory_store(pci_memory_card_input_word(p_card, CCTALK_IN_METER_STATUS), status);
@@ -454,8 +452,8 @@ static int pci_memory_card_link(PciMemoryCard* p_card, int head_word, uint32_t o
 int pci_memory_card_add_acceptor(PciMemoryCard* p_card, uint32_t unit_code, uint32_t status, uint32_t interface,
                                  uint32_t address, const int32_t* p_coin_values, int coin_count)
 {
-    ASSERT(p_card != NULL);
-    if (p_card == nullptr || coin_count < 0 || (coin_count > 0 && p_coin_values == nullptr)) return -1;
+    ASSERT_OR_RETURN(p_card != NULL, -1);
+    if (coin_count < 0 || (coin_count > 0 && p_coin_values == nullptr)) return -1;
     std::lock_guard<std::mutex> lock(p_card->mFirmwareMutex);
     uint32_t offset = pci_memory_card_new_record(p_card, CCTALK_ACCEPTOR_WORDS);
     if (offset == 0) return -1;
@@ -494,8 +492,7 @@ int pci_memory_card_add_acceptor(PciMemoryCard* p_card, uint32_t unit_code, uint
 int pci_memory_card_add_dispenser(PciMemoryCard* p_card, uint32_t unit, uint32_t status, uint32_t interface,
                                   uint32_t address, uint32_t value)
 {
-    ASSERT(p_card != NULL);
-    if (p_card == nullptr) return -1;
+    ASSERT_OR_RETURN(p_card != NULL, -1);
     std::lock_guard<std::mutex> lock(p_card->mFirmwareMutex);
     uint32_t offset = pci_memory_card_new_record(p_card, CCTALK_DISPENSER_WORDS);
     if (offset == 0) return -1;
@@ -525,8 +522,8 @@ static uint32_t pci_memory_card_nth(PciMemoryCard* p_card, uint32_t head_offset,
 
 bool pci_memory_card_insert_coin(PciMemoryCard* p_card, int acceptor, int coin)
 {
-    ASSERT(p_card != NULL);
-    if (p_card == nullptr || acceptor < 0 || coin < 0) return false;
+    ASSERT_OR_RETURN(p_card != NULL, false);
+    if (acceptor < 0 || coin < 0) return false;
     std::lock_guard<std::mutex> lock(p_card->mFirmwareMutex);
     uint32_t level = pci_memory_load(p_card->mpWindow + CCTALK_CONTROL_LEVEL);
     if (pci_memory_load(pci_memory_card_output_word(p_card, CCTALK_OUT_ENABLE)) != 1) return false;
@@ -549,8 +546,8 @@ bool pci_memory_card_insert_coin(PciMemoryCard* p_card, int acceptor, int coin)
 
 void pci_memory_card_revalue_acceptor(PciMemoryCard* p_card, int acceptor, int32_t cents)
 {
-    ASSERT(p_card != NULL);
-    if (p_card == nullptr || acceptor < 0) return;
+    ASSERT_OR_RETURN(p_card != NULL);
+    if (acceptor < 0) return;
     std::lock_guard<std::mutex> lock(p_card->mFirmwareMutex);
     uint32_t record = pci_memory_card_nth(p_card, *pci_memory_card_input_word(p_card, CCTALK_IN_ACCEPTORS), acceptor);
     if (record == 0) return;
@@ -571,8 +568,7 @@ void pci_memory_card_set_credit(PciMemoryCard* p_card, uint32_t cents)
 
 void pci_memory_card_stall(PciMemoryCard* p_card)
 {
-    ASSERT(p_card != NULL);
-    if (p_card == nullptr) return;
+    ASSERT_OR_RETURN(p_card != NULL);
     std::lock_guard<std::mutex> lock(p_card->mFirmwareMutex);
     if (p_card->bStalled) return;
     pci_memory_card_change_begin(p_card);
@@ -581,8 +577,7 @@ void pci_memory_card_stall(PciMemoryCard* p_card)
 
 void pci_memory_card_resume(PciMemoryCard* p_card)
 {
-    ASSERT(p_card != NULL);
-    if (p_card == nullptr) return;
+    ASSERT_OR_RETURN(p_card != NULL);
     std::lock_guard<std::mutex> lock(p_card->mFirmwareMutex);
     p_card->bStalled = false;
     pci_memory_card_change_end(p_card);
@@ -596,15 +591,14 @@ void pci_memory_card_busy_reads(PciMemoryCard* p_card, int count)
 
 void pci_memory_card_stick_word(PciMemoryCard* p_card, int32_t byte_offset)
 {
-    ASSERT(p_card != NULL);
-    if (p_card == nullptr) return;
+    ASSERT_OR_RETURN(p_card != NULL);
     p_card->mStuckOffset.store(byte_offset >= 0 && byte_offset < PCI_MEMORY_WINDOW_BYTES ? (byte_offset & ~3) : -1);
 }
 
 uint32_t pci_memory_card_word(PciMemoryCard* p_card, uint32_t byte_offset)
 {
-    ASSERT(p_card != NULL);
-    if (p_card == nullptr || byte_offset >= PCI_MEMORY_WINDOW_BYTES) return 0;
+    ASSERT_OR_RETURN(p_card != NULL, 0);
+    if (byte_offset >= PCI_MEMORY_WINDOW_BYTES) return 0;
     return pci_memory_load(pci_memory_card_area(p_card, byte_offset & ~3u));
 }
 

@@ -126,16 +126,16 @@ static void sound_out_fall_back(SoundOut* p_out)
 
 void sound_out_wait(SoundOut* p_out, uint32_t frames)
 {
-    ASSERT(p_out != NULL);
-    if (p_out == nullptr || p_out->mpOps == nullptr) return;
+    ASSERT_OR_RETURN(p_out != NULL);
+    if (p_out->mpOps == nullptr) return;
     if (!p_out->mpOps->mpWait(p_out, frames)) sound_out_fall_back(p_out);
 }
 
 void sound_out_write(SoundOut* p_out, const int16_t* p_samples, uint32_t frames)
 {
-    ASSERT(p_out != NULL);
-    ASSERT(p_samples != NULL);
-    if (p_out == nullptr || p_samples == nullptr || p_out->mpOps == nullptr) return;
+    ASSERT_OR_RETURN(p_out != NULL);
+    ASSERT_OR_RETURN(p_samples != NULL);
+    if (p_out->mpOps == nullptr) return;
     if (!p_out->mpOps->mpWrite(p_out, p_samples, frames)) {
         sound_out_fall_back(p_out);
         p_out->mpOps->mpWrite(p_out, p_samples, frames);
@@ -144,8 +144,7 @@ void sound_out_write(SoundOut* p_out, const int16_t* p_samples, uint32_t frames)
 
 void sound_out_close(SoundOut* p_out)
 {
-    ASSERT(p_out != NULL);
-    if (p_out == nullptr) return;
+    ASSERT_OR_RETURN(p_out != NULL);
     if (p_out->mpOps != nullptr) p_out->mpOps->mpClose(p_out);
     p_out->mpOps = nullptr;
     p_out->mpDevice = nullptr;

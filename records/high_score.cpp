@@ -38,20 +38,14 @@ HIGH_SCORE* high_score_create(void)
 
 void high_score_list_clear(HIGH_SCORE_LIST* p_list)
 {
-    ASSERT(p_list != NULL);
-    if (p_list == NULL) {
-        return;
-    }
+    ASSERT_OR_RETURN(p_list != NULL);
     p_list->mpScores = NULL;
     p_list->mNumScores = 0;
 }
 
 void high_score_list_free(HIGH_SCORE_LIST* p_list)
 {
-    ASSERT(p_list != NULL);
-    if (p_list == NULL) {
-        return;
-    }
+    ASSERT_OR_RETURN(p_list != NULL);
     HIGH_SCORE* p_score = p_list->mpScores;
     while (p_score != NULL) {
         HIGH_SCORE* p_next = p_score->mpNext;
@@ -81,11 +75,8 @@ static void high_score_list_renumber(HIGH_SCORE_LIST* p_list)
 
 int high_score_list_insert_sorted(HIGH_SCORE_LIST* p_list, HIGH_SCORE* p_score)
 {
-    ASSERT(p_list != NULL);
-    ASSERT(p_score != NULL);
-    if (p_list == NULL || p_score == NULL) {
-        return -1;
-    }
+    ASSERT_OR_RETURN(p_list != NULL, -1);
+    ASSERT_OR_RETURN(p_score != NULL, -1);
     // Linking an entry twice would close the list into a ring.
     if (high_score_list_holds(p_list, p_score)) {
         debug_logf("high_score_list_insert_sorted: entry already in the list\n");
@@ -103,11 +94,8 @@ int high_score_list_insert_sorted(HIGH_SCORE_LIST* p_list, HIGH_SCORE* p_score)
 
 int high_score_list_add(HIGH_SCORE_LIST* p_list, HIGH_SCORE* p_score)
 {
-    ASSERT(p_list != NULL);
-    ASSERT(p_score != NULL);
-    if (p_list == NULL || p_score == NULL) {
-        return -1;
-    }
+    ASSERT_OR_RETURN(p_list != NULL, -1);
+    ASSERT_OR_RETURN(p_score != NULL, -1);
     const bool b_new = !high_score_list_holds(p_list, p_score);
     const int place = high_score_list_insert_sorted(p_list, p_score);
     if (b_new) {
@@ -197,11 +185,8 @@ ParserVar* high_score_list_create_parser_var(const HIGH_SCORE_LIST* p_list, cons
 
 bool high_score_list_save(HIGH_SCORE_LIST* p_list, const char* p_path)
 {
-    ASSERT(p_list != NULL);
-    ASSERT(p_path != NULL);
-    if (p_list == NULL || p_path == NULL) {
-        return false;
-    }
+    ASSERT_OR_RETURN(p_list != NULL, false);
+    ASSERT_OR_RETURN(p_path != NULL, false);
     parser_scope_push();
     high_score_register_types();
     ParserVar* p_root = high_score_list_create_parser_var(p_list, skListVarName);
@@ -392,10 +377,7 @@ static ParserVar* high_score_find_list_var(void)
 
 HighScoreRead high_score_list_read(HIGH_SCORE_LIST* p_list, const char* p_name, const char* p_chars, int32_t length)
 {
-    ASSERT(p_list != NULL);
-    if (p_list == NULL) {
-        return HIGH_SCORE_READ_DAMAGED;
-    }
+    ASSERT_OR_RETURN(p_list != NULL, HIGH_SCORE_READ_DAMAGED);
     high_score_list_clear(p_list);
     if (p_chars == NULL || length <= 0) {
         return HIGH_SCORE_READ_DAMAGED;

@@ -10,8 +10,8 @@ enum { GAME_SHOT_NAME_SUFFIX_MAX = 999 };
 
 void game_make_shot_filename(char* p_buffer, size_t size, int32_t number)
 {
-    ASSERT(p_buffer != NULL);
-    if (p_buffer == NULL || size == 0) {
+    ASSERT_OR_RETURN(p_buffer != NULL);
+    if (size == 0) {
         return;
     }
     snprintf(p_buffer, size, "shot%09d.og", (int)number);
@@ -27,8 +27,8 @@ static bool game_shot_file_exists(const char* p_name)
 
 bool game_make_unique_shot_filename(char* p_buffer, size_t size, int32_t time_stamp)
 {
-    ASSERT(p_buffer != NULL);
-    if (p_buffer == NULL || size == 0) {
+    ASSERT_OR_RETURN(p_buffer != NULL, false);
+    if (size == 0) {
         return false;
     }
     game_make_shot_filename(p_buffer, size, time_stamp);

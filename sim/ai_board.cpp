@@ -107,12 +107,9 @@ static float ai_pick_weight(float w) { return (w > 0.0f && std::isfinite(w)) ? w
 
 int ai_pick_action(const AI_PARAMS* p_params, const AI_BOARD* p_board, const float* p_multipliers)
 {
-    ASSERT(p_params != NULL);
-    ASSERT(p_board != NULL);
-    ASSERT(p_multipliers != NULL);
-    if (p_params == NULL || p_board == NULL || p_multipliers == NULL) {
-        return AI_ACTION_PLACE;
-    }
+    ASSERT_OR_RETURN(p_params != NULL, AI_ACTION_PLACE);
+    ASSERT_OR_RETURN(p_board != NULL, AI_ACTION_PLACE);
+    ASSERT_OR_RETURN(p_multipliers != NULL, AI_ACTION_PLACE);
     float w[AI_NUM_ACTIONS];
     float total = 0.0f;
     for (int ii = 0; ii < AI_NUM_ACTIONS; ii++) {

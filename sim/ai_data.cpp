@@ -206,10 +206,7 @@ static bool ai_params_take_numbers(const char* p_file_name, int line_number, con
 
 int ai_data_load_params(const char* file_name)
 {
-    ASSERT(file_name != NULL);
-    if (file_name == NULL) {
-        return 0;
-    }
+    ASSERT_OR_RETURN(file_name != NULL, 0);
     AI_DATA* p_table = ai_data_table();
     FILE* p_file = fopen(file_name, "r");
     if (p_file == NULL) {

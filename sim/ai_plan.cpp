@@ -36,11 +36,8 @@ float ai_lucky13_aim_z(int needed)
 
 void ai_set_start_position(Vec4* p_pos, int start_type, const SIM_TABLE* p_table)
 {
-    ASSERT(p_pos != NULL);
-    ASSERT(p_table != NULL);
-    if (p_pos == NULL || p_table == NULL) {
-        return;
-    }
+    ASSERT_OR_RETURN(p_pos != NULL);
+    ASSERT_OR_RETURN(p_table != NULL);
     const float c = p_table->Width - AI_PUCK_DIAMETER;
     p_pos->mY = p_table->Height;
     p_pos->mZ = p_table->MinZ + AI_PUCK_DIAMETER;
@@ -63,11 +60,8 @@ void ai_set_start_position(Vec4* p_pos, int start_type, const SIM_TABLE* p_table
 
 void ai_clamp_start_position(Vec4* p_pos, const SIM_TABLE* p_table)
 {
-    ASSERT(p_pos != NULL);
-    ASSERT(p_table != NULL);
-    if (p_pos == NULL || p_table == NULL) {
-        return;
-    }
+    ASSERT_OR_RETURN(p_pos != NULL);
+    ASSERT_OR_RETURN(p_table != NULL);
     const float min_x = p_table->MinX + AI_PUCK_RADIUS;
     const float max_x = p_table->MaxX - AI_PUCK_RADIUS;
     if (p_pos->mX < min_x) {
@@ -89,12 +83,9 @@ bool ai_generate_place_shot(int rules, int needed, AI_SHOT* p_shot, const AI_PAR
     (void)needed;
     (void)p_board;
     (void)start_type;
-    ASSERT(p_shot != NULL);
-    ASSERT(p_params != NULL);
-    ASSERT(p_table != NULL);
-    if (p_shot == NULL || p_params == NULL || p_table == NULL) {
-        return false;
-    }
+    ASSERT_OR_RETURN(p_shot != NULL, false);
+    ASSERT_OR_RETURN(p_params != NULL, false);
+    ASSERT_OR_RETURN(p_table != NULL, false);
     Vec4* p_target = &p_shot->mTarget;
     p_target->mX = p_table->MinX + AI_PUCK_RADIUS + math_frand_biased(1.0f) * (p_table->Width - AI_PUCK_DIAMETER);
     p_target->mY = p_table->Height;
@@ -108,13 +99,10 @@ bool ai_generate_place_shot(int rules, int needed, AI_SHOT* p_shot, const AI_PAR
 bool ai_generate_zone_shot(int rules, int needed, AI_SHOT* p_shot, const AI_PARAMS* p_params,
                            const AI_BOARD* p_board, const SIM_TABLE* p_table, int start_type)
 {
-    ASSERT(p_shot != NULL);
-    ASSERT(p_params != NULL);
-    ASSERT(p_board != NULL);
-    ASSERT(p_table != NULL);
-    if (p_shot == NULL || p_params == NULL || p_board == NULL || p_table == NULL) {
-        return false;
-    }
+    ASSERT_OR_RETURN(p_shot != NULL, false);
+    ASSERT_OR_RETURN(p_params != NULL, false);
+    ASSERT_OR_RETURN(p_board != NULL, false);
+    ASSERT_OR_RETURN(p_table != NULL, false);
     const float e = 0.5f * math_lerp(AI_LENGTH_ERROR_WORST, AI_PUCK_DIAMETER,
                                      (p_params->mLengthErrorSkill + p_params->mTestClearanceSkill) / 2.0f);
     Vec4* p_target = &p_shot->mTarget;
@@ -180,17 +168,11 @@ bool ai_generate_defend_shot(int rules, int needed, AI_SHOT* p_shot, const AI_PA
 {
     (void)rules;
     (void)needed;
-    ASSERT(p_shot != NULL);
-    ASSERT(p_params != NULL);
-    ASSERT(p_board != NULL);
-    ASSERT(p_table != NULL);
-    if (p_shot == NULL || p_params == NULL || p_board == NULL || p_table == NULL) {
-        return false;
-    }
-    ASSERT(p_board->mpDefendTarget != NULL);
-    if (p_board->mpDefendTarget == NULL) {
-        return false;
-    }
+    ASSERT_OR_RETURN(p_shot != NULL, false);
+    ASSERT_OR_RETURN(p_params != NULL, false);
+    ASSERT_OR_RETURN(p_board != NULL, false);
+    ASSERT_OR_RETURN(p_table != NULL, false);
+    ASSERT_OR_RETURN(p_board->mpDefendTarget != NULL, false);
     const Vec4 p = p_board->mpDefendTarget->Pose.mPos;
     ai_start_towards(p_shot, &p, p_params, p_table, start_type);
     Vec4 dir;
@@ -206,17 +188,11 @@ bool ai_generate_attack_shot(int rules, int needed, AI_SHOT* p_shot, const AI_PA
 {
     (void)rules;
     (void)needed;
-    ASSERT(p_shot != NULL);
-    ASSERT(p_params != NULL);
-    ASSERT(p_board != NULL);
-    ASSERT(p_table != NULL);
-    if (p_shot == NULL || p_params == NULL || p_board == NULL || p_table == NULL) {
-        return false;
-    }
-    ASSERT(p_board->mpAttackTarget != NULL);
-    if (p_board->mpAttackTarget == NULL) {
-        return false;
-    }
+    ASSERT_OR_RETURN(p_shot != NULL, false);
+    ASSERT_OR_RETURN(p_params != NULL, false);
+    ASSERT_OR_RETURN(p_board != NULL, false);
+    ASSERT_OR_RETURN(p_table != NULL, false);
+    ASSERT_OR_RETURN(p_board->mpAttackTarget != NULL, false);
     const Vec4 p = p_board->mpAttackTarget->Pose.mPos;
     ai_start_towards(p_shot, &p, p_params, p_table, start_type);
     float f = (p_table->MaxZ - p.mZ) + AI_ATTACK_PAST_BASE + math_frand_biased(2.0f) * AI_ATTACK_PAST_RANDOM;

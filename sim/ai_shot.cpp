@@ -69,11 +69,8 @@ float math_frand_biased(float x)
 
 void ai_apply_error(Vec4* p_target, const AI_PARAMS* p_params)
 {
-    ASSERT(p_target != NULL);
-    ASSERT(p_params != NULL);
-    if (p_target == NULL || p_params == NULL) {
-        return;
-    }
+    ASSERT_OR_RETURN(p_target != NULL);
+    ASSERT_OR_RETURN(p_params != NULL);
     float d = (p_target->mZ + AI_ERROR_NEAR_Z) / AI_ERROR_LENGTH;
     if (d > 1.0f) {
         d = 1.0f;
@@ -89,11 +86,8 @@ void ai_apply_error(Vec4* p_target, const AI_PARAMS* p_params)
 bool ai_test_shot(int rules, const AI_SHOT* p_shot, float clearance_skill, const SIM_STATE* p_state,
                   int team, const Vec4* p_target)
 {
-    ASSERT(p_shot != NULL);
-    ASSERT(p_state != NULL);
-    if (p_shot == NULL || p_state == NULL) {
-        return false;
-    }
+    ASSERT_OR_RETURN(p_shot != NULL, false);
+    ASSERT_OR_RETURN(p_state != NULL, false);
     SIM_STATE copy = *p_state;
     Vec4 vel;
     sim_puck_compute_launch_velocity(rules, &vel, &p_shot->mStart, &p_shot->mTarget, &copy.Table);

@@ -107,10 +107,7 @@ static void player_data_add_place(TextBuilder* p_tb, const PLAYER_DATA* p_pd, bo
 
 void player_data_clear(PLAYER_DATA* p_pd)
 {
-    ASSERT(p_pd != NULL);
-    if (p_pd == NULL) {
-        return;
-    }
+    ASSERT_OR_RETURN(p_pd != NULL);
     memset(p_pd, 0, sizeof *p_pd);
 }
 
@@ -213,10 +210,7 @@ const char* player_rating_class_name(int rating)
 
 void game_init_clear(GAME_INIT* p_gi)
 {
-    ASSERT(p_gi != NULL);
-    if (p_gi == NULL) {
-        return;
-    }
+    ASSERT_OR_RETURN(p_gi != NULL);
     memset(p_gi, 0, sizeof *p_gi);
     p_gi->mFirstWord = GAME_INIT_FIRST_WORD;
     p_gi->mPointsToWin = GAME_INIT_DEFAULT_POINTS;
@@ -270,10 +264,7 @@ static void player_data_check_indices(PLAYER_DATA* p_pd)
 
 void player_data_sanitize(PLAYER_DATA* p_pd)
 {
-    ASSERT(p_pd != NULL);
-    if (p_pd == NULL) {
-        return;
-    }
+    ASSERT_OR_RETURN(p_pd != NULL);
     player_data_terminate_text(p_pd->mName, sizeof p_pd->mName);
     player_data_terminate_text(p_pd->mSerialNumber, sizeof p_pd->mSerialNumber);
     player_data_terminate_text(p_pd->mCity, sizeof p_pd->mCity);
@@ -283,11 +274,8 @@ void player_data_sanitize(PLAYER_DATA* p_pd)
 
 void player_data_to_wire(const PLAYER_DATA* p_pd, uint8_t* p_out)
 {
-    ASSERT(p_pd != NULL);
-    ASSERT(p_out != NULL);
-    if (p_pd == NULL || p_out == NULL) {
-        return;
-    }
+    ASSERT_OR_RETURN(p_pd != NULL);
+    ASSERT_OR_RETURN(p_out != NULL);
     memcpy(p_out + offsetof(PLAYER_DATA, mName), p_pd->mName, sizeof p_pd->mName);
     memcpy(p_out + offsetof(PLAYER_DATA, mSerialNumber), p_pd->mSerialNumber, sizeof p_pd->mSerialNumber);
     memcpy(p_out + offsetof(PLAYER_DATA, mCity), p_pd->mCity, sizeof p_pd->mCity);
@@ -338,11 +326,8 @@ static void player_data_decode(PLAYER_DATA* p_pd, const uint8_t* p_in)
 
 bool player_data_from_wire(PLAYER_DATA* p_pd, const uint8_t* p_in, size_t size)
 {
-    ASSERT(p_pd != NULL);
-    ASSERT(p_in != NULL);
-    if (p_pd == NULL || p_in == NULL) {
-        return false;
-    }
+    ASSERT_OR_RETURN(p_pd != NULL, false);
+    ASSERT_OR_RETURN(p_in != NULL, false);
     if (size < PLAYER_DATA_WIRE_SIZE) {
         debug_logf("player_data_from_wire: %u bytes, %d needed", (unsigned)size, (int)PLAYER_DATA_WIRE_SIZE);
         return false;
@@ -355,11 +340,8 @@ bool player_data_from_wire(PLAYER_DATA* p_pd, const uint8_t* p_in, size_t size)
 
 void game_init_to_wire(const GAME_INIT* p_gi, uint8_t* p_out)
 {
-    ASSERT(p_gi != NULL);
-    ASSERT(p_out != NULL);
-    if (p_gi == NULL || p_out == NULL) {
-        return;
-    }
+    ASSERT_OR_RETURN(p_gi != NULL);
+    ASSERT_OR_RETURN(p_out != NULL);
     wire_put_i32(p_out + offsetof(GAME_INIT, mFirstWord), p_gi->mFirstWord);
     wire_put_i32(p_out + offsetof(GAME_INIT, mPointsToWin), p_gi->mPointsToWin);
     wire_put_i32(p_out + offsetof(GAME_INIT, mFirstShooter), p_gi->mFirstShooter);
@@ -375,10 +357,7 @@ void game_init_to_wire(const GAME_INIT* p_gi, uint8_t* p_out)
 
 bool game_init_is_valid(const GAME_INIT* p_gi)
 {
-    ASSERT(p_gi != NULL);
-    if (p_gi == NULL) {
-        return false;
-    }
+    ASSERT_OR_RETURN(p_gi != NULL, false);
     if (p_gi->mTableType < 0 || p_gi->mTableType >= GAME_INIT_NUM_RULES) {
         debug_logf("game_init: refused table type %d", (int)p_gi->mTableType);
         return false;
@@ -399,11 +378,8 @@ bool game_init_is_valid(const GAME_INIT* p_gi)
 
 bool game_init_from_wire(GAME_INIT* p_gi, const uint8_t* p_in, size_t size)
 {
-    ASSERT(p_gi != NULL);
-    ASSERT(p_in != NULL);
-    if (p_gi == NULL || p_in == NULL) {
-        return false;
-    }
+    ASSERT_OR_RETURN(p_gi != NULL, false);
+    ASSERT_OR_RETURN(p_in != NULL, false);
     if (size < GAME_INIT_WIRE_SIZE) {
         debug_logf("game_init_from_wire: %u bytes, %d needed", (unsigned)size, (int)GAME_INIT_WIRE_SIZE);
         return false;

@@ -85,9 +85,9 @@ static int points_map_pixel(float coord, float min, float extent, int size)
 
 int sim_puck_lookup_points_map(int rules, const SIM_TABLE* p_table, const Vec4* p_pos)
 {
-    ASSERT(p_table != NULL);
-    ASSERT(p_pos != NULL);
-    if (p_table == NULL || p_pos == NULL || !sim_rules_is_valid(rules)) {
+    ASSERT_OR_RETURN(p_table != NULL, 0);
+    ASSERT_OR_RETURN(p_pos != NULL, 0);
+    if (!sim_rules_is_valid(rules)) {
         return 0;
     }
     const GBitmap* p_map = spPointsMaps[rules];

@@ -11,10 +11,7 @@
 
 void round_init(int rules, ROUND* p_round)
 {
-    ASSERT(p_round != NULL);
-    if (p_round == NULL) {
-        return;
-    }
+    ASSERT_OR_RETURN(p_round != NULL);
     shot_hooks_use_round();
     const uint8_t b_tie = p_round->mbTie;
     memset(p_round, 0, sizeof(*p_round));
@@ -25,11 +22,8 @@ void round_init(int rules, ROUND* p_round)
 
 bool round_setup_puck(int rules, ROUND* p_round, const Vec4* p_pos, int team)
 {
-    ASSERT(p_round != NULL);
-    ASSERT(p_pos != NULL);
-    if (p_round == NULL || p_pos == NULL) {
-        return false;
-    }
+    ASSERT_OR_RETURN(p_round != NULL, false);
+    ASSERT_OR_RETURN(p_pos != NULL, false);
     ASSERT(p_round->mPucksThrown < MAX_NUM_PUCKS);
     if (p_round->mPucksThrown >= MAX_NUM_PUCKS) {
         return false;
@@ -62,11 +56,8 @@ bool round_setup_puck(int rules, ROUND* p_round, const Vec4* p_pos, int team)
 
 void round_move_held_puck(ROUND* p_round, const Vec4* p_pos)
 {
-    ASSERT(p_round != NULL);
-    ASSERT(p_pos != NULL);
-    if (p_round == NULL || p_pos == NULL) {
-        return;
-    }
+    ASSERT_OR_RETURN(p_round != NULL);
+    ASSERT_OR_RETURN(p_pos != NULL);
     SHOT_SIMULATOR* p_sim = &p_round->mShotSim;
     ASSERT(p_sim->mStage == SHOT_SETUP);
     const int last = sim_state_last_puck_index(&p_sim->mCurrentState);
@@ -108,12 +99,9 @@ bool round_throw_velocity_is_valid(const Vec4* p_vel)
 
 bool round_throw_puck(ROUND* p_round, const Vec4* p_pos, const Vec4* p_vel, int team)
 {
-    ASSERT(p_round != NULL);
-    ASSERT(p_pos != NULL);
-    ASSERT(p_vel != NULL);
-    if (p_round == NULL || p_pos == NULL || p_vel == NULL) {
-        return false;
-    }
+    ASSERT_OR_RETURN(p_round != NULL, false);
+    ASSERT_OR_RETURN(p_pos != NULL, false);
+    ASSERT_OR_RETURN(p_vel != NULL, false);
     ASSERT(p_round->mPucksThrown < MAX_NUM_PUCKS);
     if (p_round->mPucksThrown >= MAX_NUM_PUCKS || p_round->mPucksThrown < 0) {
         return false;
@@ -169,10 +157,7 @@ static void round_save_and_reload(ROUND* p_round)
 bool round_update(int rules, ROUND* p_round, float dt, const SHOT_SHAPE_PARAMS* p_shape,
                   const SIM_CALLBACKS* p_callbacks)
 {
-    ASSERT(p_round != NULL);
-    if (p_round == NULL) {
-        return false;
-    }
+    ASSERT_OR_RETURN(p_round != NULL, false);
     SHOT_SIMULATOR* p_sim = &p_round->mShotSim;
     const int newest = sim_state_last_puck_index(&p_sim->mCurrentState);
     SHOT_EVENTS* p_events = (newest >= 0) ? &p_round->mShotEvents[newest] : NULL;
@@ -211,11 +196,8 @@ static void shot_events_count(int32_t* p_thrower, int32_t* p_opponent, const SIM
 
 void shot_events_count_before(SHOT_EVENTS* p_events, const SIM_STATE* p_state, int team)
 {
-    ASSERT(p_events != NULL);
-    ASSERT(p_state != NULL);
-    if (p_events == NULL || p_state == NULL) {
-        return;
-    }
+    ASSERT_OR_RETURN(p_events != NULL);
+    ASSERT_OR_RETURN(p_state != NULL);
     p_events->mOpponentAfter = 0;
     p_events->mThrowerAfter = 0;
     shot_events_count(&p_events->mThrowerBefore, &p_events->mOpponentBefore, p_state, team);
@@ -223,20 +205,14 @@ void shot_events_count_before(SHOT_EVENTS* p_events, const SIM_STATE* p_state, i
 
 void shot_events_count_after(SHOT_EVENTS* p_events, const SIM_STATE* p_state, int team)
 {
-    ASSERT(p_events != NULL);
-    ASSERT(p_state != NULL);
-    if (p_events == NULL || p_state == NULL) {
-        return;
-    }
+    ASSERT_OR_RETURN(p_events != NULL);
+    ASSERT_OR_RETURN(p_state != NULL);
     shot_events_count(&p_events->mThrowerAfter, &p_events->mOpponentAfter, p_state, team);
 }
 
 void sim_state_remove_dead_pucks(int rules, SIM_STATE* p_state)
 {
-    ASSERT(p_state != NULL);
-    if (p_state == NULL) {
-        return;
-    }
+    ASSERT_OR_RETURN(p_state != NULL);
     const SIM_TABLE* p_table = &p_state->Table;
     const int count = sim_state_num_pucks(p_state);
     for (int ii = 0; ii < count; ii++) {

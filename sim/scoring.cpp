@@ -41,11 +41,8 @@ int sim_scoring_team_total(int team) { return spTeamTotal(team); }
 
 int sim_puck_compute_points(int rules, SIM_PUCK* p_puck, const SIM_TABLE* p_table)
 {
-    ASSERT(p_puck != NULL);
-    ASSERT(p_table != NULL);
-    if (p_puck == NULL || p_table == NULL) {
-        return 0;
-    }
+    ASSERT_OR_RETURN(p_puck != NULL, 0);
+    ASSERT_OR_RETURN(p_table != NULL, 0);
     if (p_puck->mbInChannel) {
         p_puck->mPoints = 0;
         return 0;
@@ -139,10 +136,7 @@ static void sim_state_compute_puck_points(int rules, SIM_STATE* p_state)
 
 int sim_state_score_zones(int rules, SIM_STATE* p_state)
 {
-    ASSERT(p_state != NULL);
-    if (p_state == NULL) {
-        return 0;
-    }
+    ASSERT_OR_RETURN(p_state != NULL, 0);
     sim_state_clear_rule_points(p_state);
     sim_state_compute_puck_points(rules, p_state);
     p_state->mRulePoints = sim_state_compare_sides(p_state, &sFarthestWins);
@@ -151,10 +145,7 @@ int sim_state_score_zones(int rules, SIM_STATE* p_state)
 
 int sim_state_score_bumper(int rules, SIM_STATE* p_state)
 {
-    ASSERT(p_state != NULL);
-    if (p_state == NULL) {
-        return 0;
-    }
+    ASSERT_OR_RETURN(p_state != NULL, 0);
     sim_state_clear_rule_points(p_state);
     int b_newest_unbounced = 0;
     int num_pucks = sim_state_num_pucks(p_state);
@@ -200,10 +191,7 @@ int sim_state_best_subset_sum(const int* p_points, int count, int limit)
 
 int sim_state_lucky13_points(const SIM_STATE* p_state, int side, int limit)
 {
-    ASSERT(p_state != NULL);
-    if (p_state == NULL) {
-        return 0;
-    }
+    ASSERT_OR_RETURN(p_state != NULL, 0);
     int points[MAX_NUM_PUCKS];
     int count = 0;
     int num_pucks = sim_state_num_pucks(p_state);
@@ -227,10 +215,7 @@ int sim_state_lucky13_points(const SIM_STATE* p_state, int side, int limit)
 
 int sim_state_score_lucky13(int rules, SIM_STATE* p_state)
 {
-    ASSERT(p_state != NULL);
-    if (p_state == NULL) {
-        return 0;
-    }
+    ASSERT_OR_RETURN(p_state != NULL, 0);
     sim_state_clear_rule_points(p_state);
     sim_state_compute_puck_points(rules, p_state);
     int sum = sim_state_compare_sides(p_state, &sNearestWins);
@@ -270,10 +255,7 @@ static bool sim_state_dispatch_rules(int rules, SIM_STATE* p_state, int* p_resul
 
 int sim_state_compute_points(int rules, SIM_STATE* p_state)
 {
-    ASSERT(p_state != NULL);
-    if (p_state == NULL) {
-        return 0;
-    }
+    ASSERT_OR_RETURN(p_state != NULL, 0);
     int result = 0;
     sim_state_dispatch_rules(rules, p_state, &result);
     return result;
@@ -300,11 +282,8 @@ static int sim_style_fraction_points(float fract)
 
 int sim_puck_compute_style_points(SIM_PUCK* p_puck, const SIM_TABLE* p_table)
 {
-    ASSERT(p_puck != NULL);
-    ASSERT(p_table != NULL);
-    if (p_puck == NULL || p_table == NULL) {
-        return 0;
-    }
+    ASSERT_OR_RETURN(p_puck != NULL, 0);
+    ASSERT_OR_RETURN(p_table != NULL, 0);
     p_puck->mStylePoints = 0;
     if (p_puck->State != RESTING || p_puck->mbInChannel) {
         return 0;
@@ -344,10 +323,7 @@ int sim_puck_compute_style_points(SIM_PUCK* p_puck, const SIM_TABLE* p_table)
 
 int sim_state_compute_score(int rules, SIM_STATE* p_state)
 {
-    ASSERT(p_state != NULL);
-    if (p_state == NULL) {
-        return 0;
-    }
+    ASSERT_OR_RETURN(p_state != NULL, 0);
     int result = 0;
     sim_state_dispatch_rules(rules, p_state, &result);
     p_state->mStyle[TEAM_LEFT] = 0;

@@ -13,10 +13,7 @@
 
 void shot_simulator_init(int rules, SHOT_SIMULATOR* p_sim)
 {
-    ASSERT(p_sim != NULL);
-    if (p_sim == NULL) {
-        return;
-    }
+    ASSERT_OR_RETURN(p_sim != NULL);
     memset(p_sim, 0, sizeof(*p_sim));
     sim_state_set_defaults(&p_sim->mInitialState, rules);
     p_sim->mCurrentState = p_sim->mInitialState;
@@ -25,11 +22,8 @@ void shot_simulator_init(int rules, SHOT_SIMULATOR* p_sim)
 
 void shot_simulator_set_initial_state(SHOT_SIMULATOR* p_sim, const SIM_STATE* p_initial_state)
 {
-    ASSERT(p_sim != NULL);
-    ASSERT(p_initial_state != NULL);
-    if (p_sim == NULL || p_initial_state == NULL) {
-        return;
-    }
+    ASSERT_OR_RETURN(p_sim != NULL);
+    ASSERT_OR_RETURN(p_initial_state != NULL);
     // The source may be the simulator's own current state.
     const SIM_STATE state = *p_initial_state;
     memset(p_sim, 0, sizeof(*p_sim));
@@ -40,10 +34,7 @@ void shot_simulator_set_initial_state(SHOT_SIMULATOR* p_sim, const SIM_STATE* p_
 
 void shot_simulator_reset_shot_flags(SHOT_SIMULATOR* p_sim)
 {
-    ASSERT(p_sim != NULL);
-    if (p_sim == NULL) {
-        return;
-    }
+    ASSERT_OR_RETURN(p_sim != NULL);
     SIM_STATE* p_state = &p_sim->mCurrentState;
     const int count = sim_state_num_pucks(p_state);
     for (int ii = 0; ii < count; ii++) {
@@ -59,10 +50,7 @@ void shot_simulator_reset_shot_flags(SHOT_SIMULATOR* p_sim)
 
 int shot_simulator_begin_shot(int rules, SHOT_SIMULATOR* p_sim)
 {
-    ASSERT(p_sim != NULL);
-    if (p_sim == NULL) {
-        return 0;
-    }
+    ASSERT_OR_RETURN(p_sim != NULL, 0);
     SIM_STATE* p_state = &p_sim->mCurrentState;
     const int result = sim_state_compute_points(rules, p_state);
     p_sim->mbEvaluated = 1;
@@ -96,19 +84,13 @@ void shot_simulator_step(int rules, SHOT_SIMULATOR* p_sim, float dt,
 
 bool shot_simulator_is_at_rest(const SHOT_SIMULATOR* p_sim)
 {
-    ASSERT(p_sim != NULL);
-    if (p_sim == NULL) {
-        return true;
-    }
+    ASSERT_OR_RETURN(p_sim != NULL, true);
     return sim_state_is_at_rest(&p_sim->mCurrentState);
 }
 
 int shot_simulator_compute_shot_value(int rules, SHOT_SIMULATOR* p_sim)
 {
-    ASSERT(p_sim != NULL);
-    if (p_sim == NULL) {
-        return 0;
-    }
+    ASSERT_OR_RETURN(p_sim != NULL, 0);
     const int old_score = sim_state_compute_score(rules, &p_sim->mInitialState);
     const int new_score = sim_state_compute_score(rules, &p_sim->mCurrentState);
     p_sim->mShotScore = new_score;

@@ -34,11 +34,8 @@ static bool shot_file_write(char* p_text, uint32_t length, const char* p_file_na
 bool shot_simulator_save_shot(const SIM_STATE* p_state, const int32_t colors[2],
                               const int32_t decals[2], const char* p_file_name)
 {
-    ASSERT(p_state != NULL);
-    ASSERT(p_file_name != NULL);
-    if (p_state == NULL || p_file_name == NULL) {
-        return false;
-    }
+    ASSERT_OR_RETURN(p_state != NULL, false);
+    ASSERT_OR_RETURN(p_file_name != NULL, false);
     parser_scope_push();
     shot_register_types();
     uint32_t length = 0;
@@ -49,10 +46,7 @@ bool shot_simulator_save_shot(const SIM_STATE* p_state, const int32_t colors[2],
 
 char* shot_simulator_format_state(const SIM_STATE* p_state, uint32_t* p_length)
 {
-    ASSERT(p_state != NULL);
-    if (p_state == NULL) {
-        return NULL;
-    }
+    ASSERT_OR_RETURN(p_state != NULL, NULL);
     parser_scope_push();
     sim_state_register_types();
     char* p_text = shot_file_format(sim_state_create_parser_var(p_state, "SimState"), p_length);
@@ -62,11 +56,8 @@ char* shot_simulator_format_state(const SIM_STATE* p_state, uint32_t* p_length)
 
 bool shot_simulator_save_state(const SHOT_SIMULATOR* p_sim, const char* p_file_name)
 {
-    ASSERT(p_sim != NULL);
-    ASSERT(p_file_name != NULL);
-    if (p_sim == NULL || p_file_name == NULL) {
-        return false;
-    }
+    ASSERT_OR_RETURN(p_sim != NULL, false);
+    ASSERT_OR_RETURN(p_file_name != NULL, false);
     uint32_t length = 0;
     char* p_text = shot_simulator_format_state(&p_sim->mCurrentState, &length);
     return shot_file_write(p_text, length, p_file_name);
@@ -112,11 +103,8 @@ static ParserVar* shot_file_find(const char* p_type_name)
 
 bool shot_simulator_load_shot(SHOT* p_shot, const char* p_path)
 {
-    ASSERT(p_shot != NULL);
-    ASSERT(p_path != NULL);
-    if (p_shot == NULL || p_path == NULL) {
-        return false;
-    }
+    ASSERT_OR_RETURN(p_shot != NULL, false);
+    ASSERT_OR_RETURN(p_path != NULL, false);
     parser_scope_push();
     shot_register_types();
     shot_file_parse(p_path);
@@ -143,11 +131,8 @@ bool shot_simulator_load_shot(SHOT* p_shot, const char* p_path)
 
 bool shot_simulator_load_state(SHOT_SIMULATOR* p_sim, const char* p_path)
 {
-    ASSERT(p_sim != NULL);
-    ASSERT(p_path != NULL);
-    if (p_sim == NULL || p_path == NULL) {
-        return false;
-    }
+    ASSERT_OR_RETURN(p_sim != NULL, false);
+    ASSERT_OR_RETURN(p_path != NULL, false);
     parser_scope_push();
     sim_state_register_types();
     shot_file_parse(p_path);

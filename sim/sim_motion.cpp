@@ -22,11 +22,8 @@ void sim_state_step(int rules, SIM_STATE* p_dst, const SIM_STATE* p_src, float d
                     const SHOT_SHAPE_PARAMS* p_shape, SHOT_EVENTS* p_events,
                     const SIM_CALLBACKS* p_callbacks)
 {
-    ASSERT(p_dst != NULL);
-    ASSERT(p_src != NULL);
-    if (p_dst == NULL || p_src == NULL) {
-        return;
-    }
+    ASSERT_OR_RETURN(p_dst != NULL);
+    ASSERT_OR_RETURN(p_src != NULL);
     // The destination serves as the private copy: nothing reads the source
     // during the step, so a step in place needs no copy at all.
     if (p_dst != p_src) {
@@ -367,12 +364,9 @@ void sim_puck_end_move_all_channel(int rules, SIM_PUCK* p_pucks, int count,
 void sim_puck_compute_launch_velocity(int rules, Vec4* p_out, const Vec4* p_start,
                                       const Vec4* p_target, const SIM_TABLE* p_table)
 {
-    ASSERT(p_out != NULL);
-    ASSERT(p_start != NULL);
-    ASSERT(p_target != NULL);
-    if (p_out == NULL || p_start == NULL || p_target == NULL) {
-        return;
-    }
+    ASSERT_OR_RETURN(p_out != NULL);
+    ASSERT_OR_RETURN(p_start != NULL);
+    ASSERT_OR_RETURN(p_target != NULL);
     Vec4 aim = *p_target;
     float scale = 1.0f;
     if (rules == RULES_BUMPER) {

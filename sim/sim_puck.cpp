@@ -25,10 +25,7 @@ static const char* const sSimPuckStateNames[SIM_PUCK_STATE_MAX] = {
 
 void sim_puck_set_defaults(SIM_PUCK* p_puck)
 {
-    ASSERT(p_puck != NULL);
-    if (p_puck == NULL) {
-        return;
-    }
+    ASSERT_OR_RETURN(p_puck != NULL);
     memset(p_puck, 0, sizeof(*p_puck));
     mat4_identity(&p_puck->Pose);
     mat4_identity(&p_puck->mNextPose);
@@ -213,11 +210,8 @@ static uint8_t sim_puck_get_flag(ParserVar* p_var, const char* p_key, uint8_t fa
 
 void sim_puck_init(int rules, SIM_PUCK* p_puck, ParserVar* p_var)
 {
-    ASSERT(p_puck != NULL);
-    ASSERT(p_var != NULL);
-    if (p_puck == NULL || p_var == NULL) {
-        return;
-    }
+    ASSERT_OR_RETURN(p_puck != NULL);
+    ASSERT_OR_RETURN(p_var != NULL);
     sim_puck_set_defaults(p_puck);
     parser_var_get_int(&p_puck->Id, p_var, "Id");
     sim_puck_read_team(p_puck, p_var);

@@ -19,10 +19,7 @@ enum { SIM_STATE_OLDEST_REFUSED = 2 };
 
 void sim_state_set_defaults(SIM_STATE* p_state, int rules)
 {
-    ASSERT(p_state != NULL);
-    if (p_state == NULL) {
-        return;
-    }
+    ASSERT_OR_RETURN(p_state != NULL);
     memset(p_state, 0, sizeof(*p_state));
     p_state->Version = SIM_STATE_VERSION;
     sim_table_set_defaults(&p_state->Table);
@@ -36,10 +33,7 @@ void sim_state_set_defaults(SIM_STATE* p_state, int rules)
 
 void shot_set_defaults(SHOT* p_shot, int rules)
 {
-    ASSERT(p_shot != NULL);
-    if (p_shot == NULL) {
-        return;
-    }
+    ASSERT_OR_RETURN(p_shot != NULL);
     sim_state_set_defaults(&p_shot->SimState, rules);
     p_shot->LeftColor = RED;
     p_shot->RightColor = BLUE;
@@ -183,11 +177,8 @@ static void sim_state_place_pucks(SIM_STATE* p_state, ParserVar* p_var)
 
 bool sim_state_init(int rules, SIM_STATE* p_sim_state, ParserVar* p_var)
 {
-    ASSERT(p_sim_state != NULL);
-    ASSERT(p_var != NULL);
-    if (p_sim_state == NULL || p_var == NULL) {
-        return false;
-    }
+    ASSERT_OR_RETURN(p_sim_state != NULL, false);
+    ASSERT_OR_RETURN(p_var != NULL, false);
     sim_state_set_defaults(p_sim_state, rules);
 
     bool b_found = parser_var_get_int(&p_sim_state->Version, p_var, "Version") != 0;
@@ -239,11 +230,8 @@ bool sim_state_init(int rules, SIM_STATE* p_sim_state, ParserVar* p_var)
 
 bool shot_init(int rules, SHOT* p_shot, ParserVar* p_var)
 {
-    ASSERT(p_shot != NULL);
-    ASSERT(p_var != NULL);
-    if (p_shot == NULL || p_var == NULL) {
-        return false;
-    }
+    ASSERT_OR_RETURN(p_shot != NULL, false);
+    ASSERT_OR_RETURN(p_var != NULL, false);
     shot_set_defaults(p_shot, rules);
     ParserVar* p_state = parser_var_find_member_of_type(p_var, "SIM_STATE");
     if (p_state == NULL || !sim_state_init(rules, &p_shot->SimState, p_state)) {

@@ -18,10 +18,7 @@ static const char* const sRulesNames[RULES_MAX] = {
 
 void sim_table_set_defaults(SIM_TABLE* p_table)
 {
-    ASSERT(p_table != NULL);
-    if (p_table == NULL) {
-        return;
-    }
+    ASSERT_OR_RETURN(p_table != NULL);
     memset(p_table, 0, sizeof(*p_table));
     p_table->Version = SIM_TABLE_DEFAULT_VERSION;
     p_table->MinX = SIM_TABLE_DEFAULT_MIN_X;
@@ -92,11 +89,8 @@ ParserVar* sim_table_create_parser_var(const SIM_TABLE* p_table, const char* p_n
 
 void sim_table_init(SIM_TABLE* p_table, ParserVar* p_var)
 {
-    ASSERT(p_table != NULL);
-    ASSERT(p_var != NULL);
-    if (p_table == NULL || p_var == NULL) {
-        return;
-    }
+    ASSERT_OR_RETURN(p_table != NULL);
+    ASSERT_OR_RETURN(p_var != NULL);
     SIM_TABLE defaults;
     sim_table_set_defaults(&defaults);
     memset(p_table, 0, sizeof(*p_table));

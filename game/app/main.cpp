@@ -128,8 +128,7 @@ CLIENT_MANAGER* main_get_client_manager(void) { return spClientManager; }
 
 void main_fill_player_location(PLAYER_DATA* p_pd)
 {
-    ASSERT(p_pd != NULL);
-    if (p_pd == nullptr) return;
+    ASSERT_OR_RETURN(p_pd != NULL);
     player_data_clear(p_pd);
     snprintf(p_pd->mSerialNumber, sizeof p_pd->mSerialNumber, "%s", g_cabinet_serial);
     snprintf(p_pd->mLocation, sizeof p_pd->mLocation, "%s", g_nonvol.arc);

@@ -377,8 +377,8 @@ void solo_round_main(float dt)
 
 void solo_enter_high_score(SHOT_SIMULATOR* p_sim)
 {
-    ASSERT(p_sim != NULL);
-    if (p_sim == nullptr || gSoloMode.mbScoreEntered) return;
+    ASSERT_OR_RETURN(p_sim != NULL);
+    if (gSoloMode.mbScoreEntered) return;
     int32_t now = (int32_t)time(nullptr);
     gSoloMode.mResultPlace = 0;
     HIGH_SCORE* p_entry = high_score_create();
@@ -398,8 +398,8 @@ void solo_enter_high_score(SHOT_SIMULATOR* p_sim)
 
 void solo_submit_tournament_score(SHOT_SIMULATOR* p_sim)
 {
-    ASSERT(p_sim != NULL);
-    if (p_sim == nullptr || gSoloMode.mbScoreEntered) return;
+    ASSERT_OR_RETURN(p_sim != NULL);
+    if (gSoloMode.mbScoreEntered) return;
     int32_t points = p_sim->mCurrentState.mRulePoints;
     tournament_submit_score(points, g_team_color[TEAM_LEFT], g_team_decal[TEAM_LEFT]);
     gSoloMode.mFinalState = p_sim->mInitialState;

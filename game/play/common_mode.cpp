@@ -113,8 +113,7 @@ uint32_t common_mode_blink_color(void) { return 0xFFFF00FFu; }
 
 void common_mode_set_status(const char* p_string)
 {
-    ASSERT(p_string != NULL);
-    if (p_string == NULL) return;
+    ASSERT_OR_RETURN(p_string != NULL);
     snprintf(g_status_line, sizeof g_status_line, "%s", p_string);
 }
 

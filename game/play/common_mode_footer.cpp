@@ -28,8 +28,7 @@ void common_mode_credits_footer_reset(void)
 
 void common_mode_credits_footer(int b_tournament, int64_t now_msec, CreditsFooter* p_out)
 {
-    ASSERT(p_out != NULL);
-    if (p_out == NULL) return;
+    ASSERT_OR_RETURN(p_out != NULL);
     float start_price = 0.0f, continue_price = 0.0f;
     bool b_enough = false;
     if (b_tournament) {

@@ -41,8 +41,7 @@ static bool shot_shape_parse(const char* p_line, int count, int32_t* p_values)
 
 int common_mode_read_shot_shape_params(const char* p_file_name)
 {
-    ASSERT(p_file_name != NULL);
-    if (p_file_name == NULL) return 0;
+    ASSERT_OR_RETURN(p_file_name != NULL, 0);
     FILE* p_file = fopen(p_file_name, "r");
     if (p_file == NULL) {
         debug_logf("common_mode_read_shot_shape_params: unable to open %s; shot shaping keeps its values\n",

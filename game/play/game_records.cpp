@@ -40,8 +40,8 @@ void game_load_shot_records(void)
 void game_save_best_worst_shot(const SHOT_SIMULATOR* p_sim, int shot_value, const int32_t colors[2],
                                const int32_t decals[2], int team)
 {
-    ASSERT(p_sim != NULL);
-    if (p_sim == NULL || shot_value == 0) {
+    ASSERT_OR_RETURN(p_sim != NULL);
+    if (shot_value == 0) {
         return;
     }
     if (!team_is_valid(team)) {
@@ -74,10 +74,7 @@ void game_save_best_worst_shot(const SHOT_SIMULATOR* p_sim, int shot_value, cons
 
 void game_save_recent_shot(const SHOT_SIMULATOR* p_sim, const int32_t colors[2], const int32_t decals[2])
 {
-    ASSERT(p_sim != NULL);
-    if (p_sim == NULL) {
-        return;
-    }
+    ASSERT_OR_RETURN(p_sim != NULL);
     // The initial state holds the thrown puck too: the file is numbered by
     // the pucks before it (0-7), so each of the eight throws keeps its own.
     int number = sim_state_num_pucks(&p_sim->mInitialState) - 1;

@@ -36,11 +36,8 @@ static bool game_round_is_aiming(const ROUND* p_round)
 
 void game_setup_shot(int rules, PuckHandler* p_handler, ROUND* p_round, int team)
 {
-    ASSERT(p_handler != NULL);
-    ASSERT(p_round != NULL);
-    if (p_handler == NULL || p_round == NULL) {
-        return;
-    }
+    ASSERT_OR_RETURN(p_handler != NULL);
+    ASSERT_OR_RETURN(p_round != NULL);
     if (g_game_has_trackball) {
         trackball_reset();
         trackball_set_position(GAME_SETUP_RAW_X, GAME_SETUP_RAW_Y);
@@ -112,9 +109,9 @@ static void game_flick_motion(int32_t* p_x, int32_t* p_y)
 
 void game_player_shot(ROUND* p_round, GameVisuals* p_visuals, PuckHandler* p_handler, float dt)
 {
-    ASSERT(p_round != NULL);
-    ASSERT(p_handler != NULL);
-    if (p_round == NULL || p_handler == NULL || !game_round_is_aiming(p_round)) {
+    ASSERT_OR_RETURN(p_round != NULL);
+    ASSERT_OR_RETURN(p_handler != NULL);
+    if (!game_round_is_aiming(p_round)) {
         return;
     }
     const SIM_TABLE* p_table = game_round_table(p_round);
@@ -160,10 +157,10 @@ void game_player_shot(ROUND* p_round, GameVisuals* p_visuals, PuckHandler* p_han
 void game_auto_shot(ROUND* p_round, GameVisuals* p_visuals, PuckHandler* p_handler,
                     const Vec4 p_target[GAME_SHOT_VECTORS])
 {
-    ASSERT(p_round != NULL);
-    ASSERT(p_handler != NULL);
-    ASSERT(p_target != NULL);
-    if (p_round == NULL || p_handler == NULL || p_target == NULL || !game_round_is_aiming(p_round)) {
+    ASSERT_OR_RETURN(p_round != NULL);
+    ASSERT_OR_RETURN(p_handler != NULL);
+    ASSERT_OR_RETURN(p_target != NULL);
+    if (!game_round_is_aiming(p_round)) {
         return;
     }
     const SIM_TABLE* p_table = game_round_table(p_round);
@@ -201,9 +198,9 @@ void game_auto_shot(ROUND* p_round, GameVisuals* p_visuals, PuckHandler* p_handl
 void game_remote_shot(ROUND* p_round, GameVisuals* p_visuals, PuckHandler* p_handler,
                       const Vec4 p_target[GAME_SHOT_VECTORS])
 {
-    ASSERT(p_round != NULL);
-    ASSERT(p_handler != NULL);
-    if (p_round == NULL || p_handler == NULL || !game_round_is_aiming(p_round)) {
+    ASSERT_OR_RETURN(p_round != NULL);
+    ASSERT_OR_RETURN(p_handler != NULL);
+    if (!game_round_is_aiming(p_round)) {
         return;
     }
     CLIENT_MANAGER* p_client = main_get_client_manager();
@@ -248,10 +245,7 @@ void game_remote_shot(ROUND* p_round, GameVisuals* p_visuals, PuckHandler* p_han
 
 bool game_shot_step(int rules, ROUND* p_round, GameVisuals* p_visuals)
 {
-    ASSERT(p_round != NULL);
-    if (p_round == NULL) {
-        return true;
-    }
+    ASSERT_OR_RETURN(p_round != NULL, true);
     const bool b_last = p_round->mPucksThrown > MAX_NUM_PUCKS - 1;
     const float wait = game_timing_after_shot_wait(&g_game_timing, b_last);
     SHOT_SIMULATOR* p_sim = &p_round->mShotSim;
@@ -291,11 +285,8 @@ static PuckCam* visuals_take_state(GameVisuals* p_visuals, SHOT_SIMULATOR* p_sim
 
 void game_visuals_follow(GameVisuals* p_visuals, SHOT_SIMULATOR* p_sim)
 {
-    ASSERT(p_visuals != NULL);
-    ASSERT(p_sim != NULL);
-    if (p_visuals == NULL || p_sim == NULL) {
-        return;
-    }
+    ASSERT_OR_RETURN(p_visuals != NULL);
+    ASSERT_OR_RETURN(p_sim != NULL);
     puck_cam_clear(&p_visuals->mPuckCam);
     PuckCam* p_cam = visuals_take_state(p_visuals, p_sim);
     puck_cam_set(p_cam, &g_camera_current, NULL);
@@ -306,11 +297,8 @@ void game_visuals_follow(GameVisuals* p_visuals, SHOT_SIMULATOR* p_sim)
 
 void game_visuals_follow_blend(GameVisuals* p_visuals, SHOT_SIMULATOR* p_sim)
 {
-    ASSERT(p_visuals != NULL);
-    ASSERT(p_sim != NULL);
-    if (p_visuals == NULL || p_sim == NULL) {
-        return;
-    }
+    ASSERT_OR_RETURN(p_visuals != NULL);
+    ASSERT_OR_RETURN(p_sim != NULL);
     PuckCam* p_cam = visuals_take_state(p_visuals, p_sim);
     puck_cam_blend_to(p_cam, g_game_timing.ToSetupTransition, &g_camera_current, NULL);
     p_cam->mPhase = PUCK_CAM_PHASE_AIM;

@@ -36,10 +36,7 @@ static bool game_quantize_value(float* p_value)
 
 bool game_quantize_shot(Vec4 p_shot[GAME_SHOT_VECTORS])
 {
-    ASSERT(p_shot != NULL);
-    if (p_shot == NULL) {
-        return false;
-    }
+    ASSERT_OR_RETURN(p_shot != NULL, false);
     bool b_ok = true;
     for (int ii = 0; ii < GAME_SHOT_VECTORS; ii++) {
         b_ok = game_quantize_value(&p_shot[ii].mX) && b_ok;

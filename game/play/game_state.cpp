@@ -20,10 +20,7 @@ static GameVisuals* spCurrentVisuals = NULL;
 
 void game_mode_state_init(GameModeState* p_gm, const GAME_INIT* p_game_init)
 {
-    ASSERT(p_gm != NULL);
-    if (p_gm == NULL) {
-        return;
-    }
+    ASSERT_OR_RETURN(p_gm != NULL);
     memset(p_gm, 0, sizeof(*p_gm));
     if (p_game_init != NULL) {
         p_gm->mGameInit = *p_game_init;
@@ -63,10 +60,7 @@ void game_set_start_teams(void)
 
 void game_visuals_reset(GameVisuals* p_visuals)
 {
-    ASSERT(p_visuals != NULL);
-    if (p_visuals == NULL) {
-        return;
-    }
+    ASSERT_OR_RETURN(p_visuals != NULL);
     memset(p_visuals, 0, sizeof(*p_visuals));
     spCurrentVisuals = p_visuals;
 }

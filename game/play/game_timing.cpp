@@ -24,10 +24,7 @@ static const struct {
 
 void game_timing_set_defaults(GAME_TIMING* p_timing)
 {
-    ASSERT(p_timing != NULL);
-    if (p_timing == NULL) {
-        return;
-    }
+    ASSERT_OR_RETURN(p_timing != NULL);
     for (const auto& key : skTimingKeys) {
         p_timing->*key.mpField = key.mDefault;
     }
@@ -40,11 +37,8 @@ void game_timing_register_type(void)
 
 void game_timing_init(GAME_TIMING* p_timing, ParserVar* p_var)
 {
-    ASSERT(p_timing != NULL);
-    ASSERT(p_var != NULL);
-    if (p_timing == NULL || p_var == NULL) {
-        return;
-    }
+    ASSERT_OR_RETURN(p_timing != NULL);
+    ASSERT_OR_RETURN(p_var != NULL);
     for (const auto& key : skTimingKeys) {
         parser_var_get_float(&(p_timing->*key.mpField), p_var, key.mpKey);
     }
@@ -52,11 +46,8 @@ void game_timing_init(GAME_TIMING* p_timing, ParserVar* p_var)
 
 bool load_game_timing(GAME_TIMING* p_timing, const char* p_filename)
 {
-    ASSERT(p_timing != NULL);
-    ASSERT(p_filename != NULL);
-    if (p_timing == NULL || p_filename == NULL) {
-        return false;
-    }
+    ASSERT_OR_RETURN(p_timing != NULL, false);
+    ASSERT_OR_RETURN(p_filename != NULL, false);
     parser_scope_push();
     game_timing_register_type();
     parser_parse_file(p_filename);

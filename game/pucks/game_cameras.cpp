@@ -138,10 +138,7 @@ float game_camera_name_time(void)
 
 bool game_camera_tick(const ROUND* p_round, PuckCam* p_puck_cam, float dt)
 {
-    ASSERT(p_puck_cam != NULL);
-    if (p_puck_cam == NULL) {
-        return false;
-    }
+    ASSERT_OR_RETURN(p_puck_cam != NULL, false);
     sCameraNameTime -= dt;
     bool b_long_hold = false;
     if ((g_controls_held & BUTTON_CAMERA) != 0) {

@@ -23,11 +23,8 @@ static float puck_cam_clampf(float v, float lo, float hi)
 
 void puck_cam_set(PuckCam* p_puck_cam, const PUCK_CAMERA* p_near, const PUCK_CAMERA* p_far)
 {
-    ASSERT(p_puck_cam != NULL);
-    ASSERT(p_near != NULL);
-    if (p_puck_cam == NULL || p_near == NULL) {
-        return;
-    }
+    ASSERT_OR_RETURN(p_puck_cam != NULL);
+    ASSERT_OR_RETURN(p_near != NULL);
     if (p_far != NULL) {
         ASSERT(p_far->mMode == p_near->mMode);
     }
@@ -73,11 +70,8 @@ void puck_cam_blend_to(PuckCam* p_puck_cam, float duration, const PUCK_CAMERA* p
 
 void puck_cam_compute_averages(PuckCam* p_puck_cam, const SIM_STATE* p_state)
 {
-    ASSERT(p_puck_cam != NULL);
-    ASSERT(p_state != NULL);
-    if (p_puck_cam == NULL || p_state == NULL) {
-        return;
-    }
+    ASSERT_OR_RETURN(p_puck_cam != NULL);
+    ASSERT_OR_RETURN(p_state != NULL);
     Vec4 table_pos, table_vel, moved_pos, moved_vel;
     zero3(&table_pos);
     zero3(&table_vel);
@@ -120,8 +114,8 @@ void puck_cam_compute_averages(PuckCam* p_puck_cam, const SIM_STATE* p_state)
 
 void puck_cam_set_state(PuckCam* p_puck_cam, const SIM_STATE* p_state)
 {
-    ASSERT(p_puck_cam != NULL);
-    if (p_puck_cam == NULL || p_state == NULL) {
+    ASSERT_OR_RETURN(p_puck_cam != NULL);
+    if (p_state == NULL) {
         return;
     }
     p_puck_cam->mState = *p_state;
@@ -138,12 +132,9 @@ void puck_cam_set_state(PuckCam* p_puck_cam, const SIM_STATE* p_state)
 
 void puck_cam_set_launch(PuckCam* p_puck_cam, const Vec4* p_pos, const Vec4* p_vel)
 {
-    ASSERT(p_puck_cam != NULL);
-    ASSERT(p_pos != NULL);
-    ASSERT(p_vel != NULL);
-    if (p_puck_cam == NULL || p_pos == NULL || p_vel == NULL) {
-        return;
-    }
+    ASSERT_OR_RETURN(p_puck_cam != NULL);
+    ASSERT_OR_RETURN(p_pos != NULL);
+    ASSERT_OR_RETURN(p_vel != NULL);
     p_puck_cam->mDesiredPos = *p_pos;
     p_puck_cam->mDesiredVel = *p_vel;
     zero3(&p_puck_cam->mTargetVel);
@@ -151,10 +142,7 @@ void puck_cam_set_launch(PuckCam* p_puck_cam, const Vec4* p_pos, const Vec4* p_v
 
 void puck_cam_reset(PuckCam* p_puck_cam)
 {
-    ASSERT(p_puck_cam != NULL);
-    if (p_puck_cam == NULL) {
-        return;
-    }
+    ASSERT_OR_RETURN(p_puck_cam != NULL);
     puck_cam_finish_blend(p_puck_cam);
     p_puck_cam->mMode = PUCK_CAMERA_FIXED;
     p_puck_cam->mNear.mMode = PUCK_CAMERA_FIXED;
@@ -168,19 +156,13 @@ void puck_cam_reset(PuckCam* p_puck_cam)
 
 void puck_cam_clear(PuckCam* p_puck_cam)
 {
-    ASSERT(p_puck_cam != NULL);
-    if (p_puck_cam == NULL) {
-        return;
-    }
+    ASSERT_OR_RETURN(p_puck_cam != NULL);
     p_puck_cam->mMode = 0;
 }
 
 void puck_cam_update_overview(PuckCam* p_puck_cam, float dt, bool b_on)
 {
-    ASSERT(p_puck_cam != NULL);
-    if (p_puck_cam == NULL) {
-        return;
-    }
+    ASSERT_OR_RETURN(p_puck_cam != NULL);
     set_xyz3(&p_puck_cam->mOverviewTarget, 0.0f, 0.0f, PUCK_CAM_OVERVIEW_Z);
     p_puck_cam->mOverviewTarget.mW = 1.0f;
     if (b_on) {
@@ -302,10 +284,7 @@ static void puck_cam_compute_current(PuckCam* p_puck_cam, const PUCK_CAMERA* p_p
 
 void puck_cam_update(PuckCam* p_puck_cam, float dt, const SIM_STATE* p_state)
 {
-    ASSERT(p_puck_cam != NULL);
-    if (p_puck_cam == NULL) {
-        return;
-    }
+    ASSERT_OR_RETURN(p_puck_cam != NULL);
     if (p_state == NULL) {
         sim_state_step(PUCK_CAM_OWN_STEP_RULES, &p_puck_cam->mState, &p_puck_cam->mState, SHOT_STEP,
                        NULL, NULL, NULL);
@@ -355,11 +334,8 @@ void puck_cam_update(PuckCam* p_puck_cam, float dt, const SIM_STATE* p_state)
 
 void puck_cam_apply(const PuckCam* p_puck_cam, GraphicsCamera* p_camera)
 {
-    ASSERT(p_puck_cam != NULL);
-    ASSERT(p_camera != NULL);
-    if (p_puck_cam == NULL || p_camera == NULL) {
-        return;
-    }
+    ASSERT_OR_RETURN(p_puck_cam != NULL);
+    ASSERT_OR_RETURN(p_camera != NULL);
     Vec4 eye = p_puck_cam->mCurrent.EyePos;
     eye.mW = 1.0f;
     Vec4 target;

@@ -33,10 +33,7 @@ void puck_camera_register_types(void)
 
 void puck_camera_tuning_set_defaults(PUCK_CAMERA_TUNING* p_cam_tuning)
 {
-    ASSERT(p_cam_tuning != NULL);
-    if (p_cam_tuning == NULL) {
-        return;
-    }
+    ASSERT_OR_RETURN(p_cam_tuning != NULL);
     p_cam_tuning->MaxTargetSpeed = PUCK_CAMERA_TUNING_DEFAULT_SPEED;
     p_cam_tuning->MaxTargetAccel = PUCK_CAMERA_TUNING_DEFAULT_ACCEL;
     p_cam_tuning->SpringStrength = PUCK_CAMERA_TUNING_DEFAULT_SPRING;
@@ -119,11 +116,8 @@ static bool puck_camera_parse_mode(PUCK_CAMERA* p_pcp, ParserVar* p_init_var)
 
 void puck_camera_parse(PUCK_CAMERA* p_pcp, ParserVar* p_init_var)
 {
-    ASSERT(p_pcp != NULL);
-    ASSERT(p_init_var != NULL);
-    if (p_pcp == NULL || p_init_var == NULL) {
-        return;
-    }
+    ASSERT_OR_RETURN(p_pcp != NULL);
+    ASSERT_OR_RETURN(p_init_var != NULL);
     memset(p_pcp, 0, sizeof(*p_pcp));
     p_pcp->EyePos.mW = 1.0f;
     p_pcp->LookAt.mW = 1.0f;
@@ -162,11 +156,8 @@ void puck_camera_parse(PUCK_CAMERA* p_pcp, ParserVar* p_init_var)
 
 void puck_camera_tuning_parse(PUCK_CAMERA_TUNING* p_cam_tuning, ParserVar* p_init_var)
 {
-    ASSERT(p_cam_tuning != NULL);
-    ASSERT(p_init_var != NULL);
-    if (p_cam_tuning == NULL || p_init_var == NULL) {
-        return;
-    }
+    ASSERT_OR_RETURN(p_cam_tuning != NULL);
+    ASSERT_OR_RETURN(p_init_var != NULL);
     parser_var_get_float(&p_cam_tuning->MaxTargetSpeed, p_init_var, "MaxTargetSpeed");
     parser_var_get_float(&p_cam_tuning->MaxTargetAccel, p_init_var, "MaxTargetAccel");
     parser_var_get_float(&p_cam_tuning->SpringStrength, p_init_var, "SpringStrength");
@@ -176,12 +167,9 @@ static float puck_camera_lerpf(float a, float b, float t) { return a + (b - a) *
 
 void puck_camera_lerp(PUCK_CAMERA* p_dst, const PUCK_CAMERA* p_from, const PUCK_CAMERA* p_to, float t)
 {
-    ASSERT(p_dst != NULL);
-    ASSERT(p_from != NULL);
-    ASSERT(p_to != NULL);
-    if (p_dst == NULL || p_from == NULL || p_to == NULL) {
-        return;
-    }
+    ASSERT_OR_RETURN(p_dst != NULL);
+    ASSERT_OR_RETURN(p_from != NULL);
+    ASSERT_OR_RETURN(p_to != NULL);
     // The sources may be the destination.
     const PUCK_CAMERA from = *p_from;
     const PUCK_CAMERA to = *p_to;
@@ -203,11 +191,8 @@ void puck_camera_lerp(PUCK_CAMERA* p_dst, const PUCK_CAMERA* p_from, const PUCK_
 
 bool puck_cam_pos_compute_all_paramters(PUCK_CAMERA* p_pcp, const Vec4* p_point)
 {
-    ASSERT(p_pcp != NULL);
-    ASSERT(p_point != NULL);
-    if (p_pcp == NULL || p_point == NULL) {
-        return false;
-    }
+    ASSERT_OR_RETURN(p_pcp != NULL, false);
+    ASSERT_OR_RETURN(p_point != NULL, false);
     Vec4 target;
     switch (p_pcp->mMode) {
     case PUCK_CAMERA_FIXED:

@@ -8,11 +8,8 @@
 
 void puck_handler_to_table(Vec4* p_pos, int32_t raw_x, int32_t raw_y, const SIM_TABLE* p_table)
 {
-    ASSERT(p_pos != NULL);
-    ASSERT(p_table != NULL);
-    if (p_pos == NULL || p_table == NULL) {
-        return;
-    }
+    ASSERT_OR_RETURN(p_pos != NULL);
+    ASSERT_OR_RETURN(p_table != NULL);
     const float range = (float)PUCK_HANDLER_RAW_RANGE;
     const float fx = (float)(raw_x - PUCK_HANDLER_RAW_CENTRE) / range;
     const float fy = (float)(raw_y - PUCK_HANDLER_RAW_CENTRE) / range;
@@ -24,10 +21,7 @@ void puck_handler_to_table(Vec4* p_pos, int32_t raw_x, int32_t raw_y, const SIM_
 
 void puck_handler_set_raw(PuckHandler* p_handler, int32_t raw_x, int32_t raw_y, const SIM_TABLE* p_table)
 {
-    ASSERT(p_handler != NULL);
-    if (p_handler == NULL) {
-        return;
-    }
+    ASSERT_OR_RETURN(p_handler != NULL);
     p_handler->mRawX = raw_x;
     p_handler->mRawY = raw_y;
     puck_handler_to_table(&p_handler->mPos, raw_x, raw_y, p_table);
@@ -35,11 +29,8 @@ void puck_handler_set_raw(PuckHandler* p_handler, int32_t raw_x, int32_t raw_y, 
 
 void puck_handler_reset(PuckHandler* p_handler, const SIM_TABLE* p_table)
 {
-    ASSERT(p_handler != NULL);
-    ASSERT(p_table != NULL);
-    if (p_handler == NULL || p_table == NULL) {
-        return;
-    }
+    ASSERT_OR_RETURN(p_handler != NULL);
+    ASSERT_OR_RETURN(p_table != NULL);
     memset(p_handler, 0, sizeof(*p_handler));
     p_handler->mRawX = PUCK_HANDLER_RAW_CENTRE;
     p_handler->mRawY = PUCK_HANDLER_RAW_CENTRE;
@@ -54,8 +45,8 @@ void puck_handler_reset(PuckHandler* p_handler, const SIM_TABLE* p_table)
 void puck_handler_update(PuckHandler* p_handler, int32_t raw_x, int32_t raw_y, float dt,
                          const SIM_TABLE* p_table)
 {
-    ASSERT(p_handler != NULL);
-    if (p_handler == NULL || p_table == NULL) {
+    ASSERT_OR_RETURN(p_handler != NULL);
+    if (p_table == NULL) {
         return;
     }
     Vec4 new_pos;
@@ -79,11 +70,8 @@ void puck_handler_update(PuckHandler* p_handler, int32_t raw_x, int32_t raw_y, f
 void puck_handler_velocity_to_table(Vec4* p_vel, float motion_x, float motion_y, float factor,
                                     const SIM_TABLE* p_table)
 {
-    ASSERT(p_table != NULL);
-    ASSERT(p_vel != NULL);
-    if (p_table == NULL || p_vel == NULL) {
-        return;
-    }
+    ASSERT_OR_RETURN(p_table != NULL);
+    ASSERT_OR_RETURN(p_vel != NULL);
     if (!(factor > 0.0f)) {
         factor = 1.0f;
     }

@@ -21,10 +21,7 @@ int32_t g_cube_face_frame = 0;
 
 void pucks_rack(PuckVisual* p_pucks, int count, bool b_one_team)
 {
-    ASSERT(p_pucks != NULL);
-    if (p_pucks == NULL) {
-        return;
-    }
+    ASSERT_OR_RETURN(p_pucks != NULL);
     for (int ii = 0; ii < count; ii++) {
         PuckVisual* p_puck = &p_pucks[ii];
         p_puck->mIndex = ii;
@@ -88,10 +85,7 @@ static void puck_update_in_rack(PuckVisual* p_puck)
 
 void puck_update(PuckVisual* p_puck)
 {
-    ASSERT(p_puck != NULL);
-    if (p_puck == NULL) {
-        return;
-    }
+    ASSERT_OR_RETURN(p_puck != NULL);
     if (p_puck->mbHidden) {
         puck_object_hide(p_puck->mpHighRes);
         puck_object_hide(p_puck->mpLowRes);
@@ -180,8 +174,8 @@ void pucks_apply_team_texture(PuckVisual* p_pucks, int count, int team)
 
 void pucks_update(PuckVisual* p_pucks, int count)
 {
-    ASSERT(p_pucks != NULL);
-    if (p_pucks == NULL || count <= 0) {
+    ASSERT_OR_RETURN(p_pucks != NULL);
+    if (count <= 0) {
         return;
     }
     g_puck_spin_phase += PUCK_VISUAL_SPIN_STEP;

@@ -49,10 +49,7 @@ static void pucks_register_cube_maps(PuckVisual* p_pucks, int count)
 
 void pucks_create(SCENE* p_scene, PuckVisual* p_pucks, int count, bool b_one_team)
 {
-    ASSERT(p_pucks != NULL);
-    if (p_pucks == NULL) {
-        return;
-    }
+    ASSERT_OR_RETURN(p_pucks != NULL);
     pucks_detach(p_pucks, count);
     GAME_OBJECT_INIT* p_kind = (p_scene != NULL) ? pucks_load_kind(p_scene, PUCK_VISUAL_INIT_FILE) : NULL;
     if (p_kind != NULL) {
@@ -79,10 +76,7 @@ void pucks_create(SCENE* p_scene, PuckVisual* p_pucks, int count, bool b_one_tea
 
 void pucks_create_lowres(SCENE* p_scene_lowres, PuckVisual* p_pucks, int count)
 {
-    ASSERT(p_pucks != NULL);
-    if (p_pucks == NULL) {
-        return;
-    }
+    ASSERT_OR_RETURN(p_pucks != NULL);
     for (int ii = 0; ii < count; ii++) {
         p_pucks[ii].mpLowRes = NULL;
     }

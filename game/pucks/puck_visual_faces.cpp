@@ -91,8 +91,8 @@ static void puck_face_pairs(PuckFaceSlot* p_slots, int count, int32_t frame, Puc
 
 int pucks_schedule_faces(PuckFaceSlot* p_slots, int count, int32_t frame)
 {
-    ASSERT(p_slots != NULL);
-    if (p_slots == NULL || count <= 0) {
+    ASSERT_OR_RETURN(p_slots != NULL, 0);
+    if (count <= 0) {
         return 0;
     }
     PuckFaceBudget budget = {0};

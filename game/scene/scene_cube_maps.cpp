@@ -204,8 +204,8 @@ static void cube_reset_matrices(void)
 
 void scenemgr_render_cube_maps(SCENE* p_scene_lowres)
 {
-    ASSERT(p_scene_lowres != NULL);
-    if (p_scene_lowres == nullptr || !engine_gl_has_context()) return;
+    ASSERT_OR_RETURN(p_scene_lowres != NULL);
+    if (!engine_gl_has_context()) return;
 
     glDrawBuffer(GL_BACK);
     glReadBuffer(GL_BACK);

@@ -299,9 +299,9 @@ static void mirror_end(void)
 
 void scenemgr_draw(SCENE* p_scene, GraphicsCamera* p_camera)
 {
-    ASSERT(p_scene != NULL);
-    ASSERT(p_camera != NULL);
-    if (p_scene == nullptr || p_camera == nullptr || !engine_gl_has_context()) return;
+    ASSERT_OR_RETURN(p_scene != NULL);
+    ASSERT_OR_RETURN(p_camera != NULL);
+    if (!engine_gl_has_context()) return;
 
     graphics_begin_3d();
     glDepthMask(GL_TRUE);
@@ -375,9 +375,8 @@ void scenemgr_draw(SCENE* p_scene, GraphicsCamera* p_camera)
 
 void scenemgr_draw_late(SCENE* p_scene, GraphicsCamera* p_camera)
 {
-    ASSERT(p_scene != NULL);
-    ASSERT(p_camera != NULL);
-    if (p_scene == nullptr || p_camera == nullptr) return;
+    ASSERT_OR_RETURN(p_scene != NULL);
+    ASSERT_OR_RETURN(p_camera != NULL);
     graphics_set_ortho_view(p_camera);
     for (GameObject* p_gob = p_scene->mpGameObjects; p_gob != nullptr; p_gob = p_gob->mpNext) {
         if (scenemgr_object_draws_late(p_gob)) game_object_draw(p_gob, p_camera, 0);

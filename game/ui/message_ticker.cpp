@@ -57,32 +57,28 @@ TickerMessage* ticker_message_new(void)
 
 void ticker_message_clear(TickerMessage* p_message)
 {
-    ASSERT(p_message != NULL);
-    if (p_message == nullptr) return;
+    ASSERT_OR_RETURN(p_message != NULL);
     memset(p_message, 0, sizeof *p_message);
     p_message->mColor = TICKER_COLOR_WHITE;
 }
 
 void ticker_message_set_text(TickerMessage* p_message, const char* p_text)
 {
-    ASSERT(p_message != NULL);
-    if (p_message == nullptr) return;
+    ASSERT_OR_RETURN(p_message != NULL);
     snprintf(p_message->mText, sizeof p_message->mText, "%s", p_text != nullptr ? p_text : "");
 }
 
 void ticker_message_delete(TickerMessage* p_message)
 {
-    ASSERT(p_message != NULL);
-    if (p_message == nullptr) return;
+    ASSERT_OR_RETURN(p_message != NULL);
     MEM_FREE(p_message);
 }
 
 void ticker_list_append(TickerMessage** p_head, TickerMessage** p_tail, TickerMessage* p_message)
 {
-    ASSERT(p_head != NULL);
-    ASSERT(p_tail != NULL);
-    ASSERT(p_message != NULL);
-    if (p_head == nullptr || p_tail == nullptr || p_message == nullptr) return;
+    ASSERT_OR_RETURN(p_head != NULL);
+    ASSERT_OR_RETURN(p_tail != NULL);
+    ASSERT_OR_RETURN(p_message != NULL);
     ASSERT(p_message->mpPrev == NULL);
     p_message->mpNext = nullptr;
     if (*p_head == nullptr) {
@@ -99,9 +95,9 @@ void ticker_list_append(TickerMessage** p_head, TickerMessage** p_tail, TickerMe
 
 TickerMessage* ticker_list_pop(TickerMessage** p_head, TickerMessage** p_tail)
 {
-    ASSERT(p_head != NULL);
-    ASSERT(p_tail != NULL);
-    if (p_head == nullptr || p_tail == nullptr || *p_head == nullptr) return nullptr;
+    ASSERT_OR_RETURN(p_head != NULL, nullptr);
+    ASSERT_OR_RETURN(p_tail != NULL, nullptr);
+    if (*p_head == nullptr) return nullptr;
     TickerMessage* p_message = *p_head;
     *p_head = p_message->mpNext;
     if (*p_head != nullptr) {
@@ -119,15 +115,13 @@ TickerMessage* ticker_list_pop(TickerMessage** p_head, TickerMessage** p_tail)
 
 void message_ticker_init(MessageTicker* p_ticker)
 {
-    ASSERT(p_ticker != NULL);
-    if (p_ticker == nullptr) return;
+    ASSERT_OR_RETURN(p_ticker != NULL);
     memset(p_ticker, 0, sizeof *p_ticker);
 }
 
 void message_ticker_uninit(MessageTicker* p_ticker)
 {
-    ASSERT(p_ticker != NULL);
-    if (p_ticker == nullptr) return;
+    ASSERT_OR_RETURN(p_ticker != NULL);
     int count = 0;
     for (TickerMessage* p_message = ticker_list_pop(&p_ticker->mpHead, &p_ticker->mpTail); p_message != nullptr;
          p_message = ticker_list_pop(&p_ticker->mpHead, &p_ticker->mpTail)) {
@@ -148,9 +142,8 @@ static float message_ticker_text_width(const MessageTicker* p_ticker, const char
 
 void message_ticker_add(MessageTicker* p_ticker, TickerMessage* p_message)
 {
-    ASSERT(p_ticker != NULL);
-    ASSERT(p_message != NULL);
-    if (p_ticker == nullptr || p_message == nullptr) return;
+    ASSERT_OR_RETURN(p_ticker != NULL);
+    ASSERT_OR_RETURN(p_message != NULL);
     p_message->mWidth = message_ticker_text_width(p_ticker, p_message->mText);
     float end = p_ticker->mpTail != nullptr ? p_ticker->mpTail->mX + p_ticker->mpTail->mWidth : 0.0f;
     if (end >= TICKER_SEPARATOR_FROM) {
@@ -171,8 +164,7 @@ void message_ticker_add(MessageTicker* p_ticker, TickerMessage* p_message)
 
 void message_ticker_post_text(MessageTicker* p_ticker, const char* p_text)
 {
-    ASSERT(p_ticker != NULL);
-    if (p_ticker == nullptr) return;
+    ASSERT_OR_RETURN(p_ticker != NULL);
     char buffer[TICKER_TEXT_SIZE];
     snprintf(buffer, sizeof buffer, "%s", p_text != nullptr ? p_text : "");
     for (char* p_c = buffer; *p_c != '\0'; p_c++) {
@@ -197,16 +189,15 @@ void message_ticker_collect_tips(int category, int table_type)
 
 void message_ticker_post_tip(MessageTicker* p_ticker)
 {
-    ASSERT(p_ticker != NULL);
-    if (p_ticker == nullptr || sNumCollectedTips <= 0) return;
+    ASSERT_OR_RETURN(p_ticker != NULL);
+    if (sNumCollectedTips <= 0) return;
     uint32_t r = math_rand_mod((uint32_t)sNumCollectedTips);
     message_ticker_post_text(p_ticker, sTips[sCollectedTips[r]].mText);
 }
 
 void message_ticker_update(MessageTicker* p_ticker, float dt)
 {
-    ASSERT(p_ticker != NULL);
-    if (p_ticker == nullptr) return;
+    ASSERT_OR_RETURN(p_ticker != NULL);
     for (TickerMessage* p_message = p_ticker->mpHead; p_message != nullptr; p_message = p_message->mpNext)
         p_message->mX -= dt * p_ticker->mSpeed;
     TickerMessage* p_head = p_ticker->mpHead;
@@ -216,8 +207,7 @@ void message_ticker_update(MessageTicker* p_ticker, float dt)
 
 void message_ticker_draw(MessageTicker* p_ticker)
 {
-    ASSERT(p_ticker != NULL);
-    if (p_ticker == nullptr) return;
+    ASSERT_OR_RETURN(p_ticker != NULL);
     ui_box_draw_fat_at(656.0f, 40.0f, 320.0f, 14.0f, 0x0000883Fu);
     TextContext ctx;
     font_context_clear(&ctx);

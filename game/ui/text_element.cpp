@@ -35,8 +35,7 @@ void text_element_init(TextElement* p_text, ParserVar* p_init_var)
 
 void text_element_draw(TextElement* p_text)
 {
-    ASSERT(p_text != NULL);
-    if (p_text == nullptr) return;
+    ASSERT_OR_RETURN(p_text != NULL);
     float x = p_text->mContext.mX, y = p_text->mContext.mY;
     font_print(&p_text->mContext, p_text->mText);
     p_text->mContext.mX = x;
@@ -45,22 +44,19 @@ void text_element_draw(TextElement* p_text)
 
 void text_element_list_push(TextElement** p_head, TextElement* p_text)
 {
-    ASSERT(p_head != NULL);
-    ASSERT(p_text != NULL);
-    if (p_head == nullptr || p_text == nullptr) return;
+    ASSERT_OR_RETURN(p_head != NULL);
+    ASSERT_OR_RETURN(p_text != NULL);
     intrusive_list_push(p_head, p_text);
 }
 
 TextElement* text_element_list_pop(TextElement** p_head)
 {
-    ASSERT(p_head != NULL);
-    if (p_head == nullptr) return nullptr;
+    ASSERT_OR_RETURN(p_head != NULL, nullptr);
     return intrusive_list_pop(p_head);
 }
 
 void text_element_list_free(TextElement** p_head)
 {
-    ASSERT(p_head != NULL);
-    if (p_head == nullptr) return;
+    ASSERT_OR_RETURN(p_head != NULL);
     while (TextElement* p_text = text_element_list_pop(p_head)) text_element_free(p_text);
 }

@@ -92,8 +92,7 @@ void ui_element_load(UiElement* p_element, float x, float y, float x_scale, floa
                      float blue, float alpha, const char* p_script, int initial_state, int reload, float anchor_x,
                      float anchor_y)
 {
-    ASSERT(p_element != NULL);
-    if (p_element == nullptr) return;
+    ASSERT_OR_RETURN(p_element != NULL);
     p_element->mX = x;
     p_element->mY = y;
     p_element->mXScale = x_scale;

@@ -73,8 +73,7 @@ static int32_t ui_money_hundredths(float amount)
 
 void ui_money_text(float amount, int32_t country, UiMoneyText* p_out)
 {
-    ASSERT(p_out != NULL);
-    if (p_out == NULL) return;
+    ASSERT_OR_RETURN(p_out != NULL);
     const UiMoneyForm* p_form = ui_money_form(country);
     const int32_t h = ui_money_hundredths(amount);
     const char* p_digits = "";

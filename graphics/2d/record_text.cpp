@@ -13,8 +13,8 @@ bool record_text_copy(char* p_dest, size_t dest_size, const char* p_src, const c
 
 bool record_text_join(char* p_dest, size_t dest_size, const char* p_a, const char* p_b, const char* p_what)
 {
-    ASSERT(p_dest != NULL);
-    if (p_dest == nullptr || dest_size == 0) return false;
+    ASSERT_OR_RETURN(p_dest != NULL, false);
+    if (dest_size == 0) return false;
     if (p_a == nullptr) p_a = "";
     if (p_b == nullptr) p_b = "";
     size_t len_a = strlen(p_a);

@@ -27,9 +27,8 @@ void animation_delete(Animation* p_anim)
 
 void animation_init_from_initializer(Animation* p_anim, const ANIM_INIT* p_anim_init)
 {
-    ASSERT(p_anim != NULL);
-    ASSERT(p_anim_init != NULL);
-    if (p_anim == nullptr || p_anim_init == nullptr) return;
+    ASSERT_OR_RETURN(p_anim != NULL);
+    ASSERT_OR_RETURN(p_anim_init != NULL);
     memset(p_anim, 0, sizeof *p_anim);
     memcpy(p_anim->Path, p_anim_init->Path, sizeof p_anim->Path);
     memcpy(p_anim->Filename, p_anim_init->Filename, sizeof p_anim->Filename);

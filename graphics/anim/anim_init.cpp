@@ -22,9 +22,8 @@ void anim_initializer_delete(ANIM_INIT* p_anim_init)
 
 void anim_initializer_init(ANIM_INIT* p_anim_init, ParserVar* p_init_var)
 {
-    ASSERT(p_anim_init != NULL);
-    ASSERT(p_init_var != NULL);
-    if (p_anim_init == nullptr || p_init_var == nullptr) return;
+    ASSERT_OR_RETURN(p_anim_init != NULL);
+    ASSERT_OR_RETURN(p_init_var != NULL);
     memset(p_anim_init, 0, sizeof *p_anim_init);
     p_anim_init->SpeedMult = 1.f;
     bool b_file = parser_var_get_string(p_anim_init->Filename, p_init_var, "Filename") != 0;

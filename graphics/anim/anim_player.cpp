@@ -16,8 +16,8 @@ void anim_player_init(AnimPlayer* p_player)
 
 void anim_player_animate(AnimPlayer* p_player, float dt)
 {
-    ASSERT(p_player != NULL);
-    if (p_player == nullptr || p_player->mpAnimation == nullptr || p_player->mbPaused) return;
+    ASSERT_OR_RETURN(p_player != NULL);
+    if (p_player->mpAnimation == nullptr || p_player->mbPaused) return;
     if (dt < 0.f) {
         debug_printf("anim_player_animate: Negative times not supported yet: dt: %f\n", (double)dt);
         return;
@@ -78,8 +78,7 @@ void anim_player_set_time(AnimPlayer* p_player, float time)
 
 void anim_player_set_anim(AnimPlayer* p_player, Animation* p_anim)
 {
-    ASSERT(p_player != NULL);
-    if (p_player == nullptr) return;
+    ASSERT_OR_RETURN(p_player != NULL);
     p_player->mpAnimation = p_anim;
     p_player->mbLoops = p_anim != nullptr && p_anim->mbLoops;
     anim_player_set_time(p_player, p_player->mOverflow);

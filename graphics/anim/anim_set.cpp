@@ -22,9 +22,8 @@ static ANIM_INIT* anim_set_read(ParserVar* p_init_var, const char* p_name)
 
 void anim_set_init(ANIM_SET* p_anim_set, ParserVar* p_init_var)
 {
-    ASSERT(p_anim_set != NULL);
-    ASSERT(p_init_var != NULL);
-    if (p_anim_set == nullptr || p_init_var == nullptr) return;
+    ASSERT_OR_RETURN(p_anim_set != NULL);
+    ASSERT_OR_RETURN(p_init_var != NULL);
     p_anim_set->mpAnimInit = anim_set_read(p_init_var, "Anim");
     p_anim_set->mpBlendAnimInit = anim_set_read(p_init_var, "BlendAnim");
     parser_var_report_unused(p_init_var);
@@ -32,8 +31,7 @@ void anim_set_init(ANIM_SET* p_anim_set, ParserVar* p_init_var)
 
 void anim_set_delete(ANIM_SET* p_anim_set)
 {
-    ASSERT(p_anim_set != NULL);
-    if (p_anim_set == nullptr) return;
+    ASSERT_OR_RETURN(p_anim_set != NULL);
     if (p_anim_set->mpAnim != nullptr) animation_delete(p_anim_set->mpAnim);
     if (p_anim_set->mpBlendAnim != nullptr) animation_delete(p_anim_set->mpBlendAnim);
     if (p_anim_set->mpAnimInit != nullptr) anim_initializer_delete(p_anim_set->mpAnimInit);

@@ -8,8 +8,7 @@
 
 void ts_pose_default(TSPose* p_pose, const TSShape* p_shape)
 {
-    ASSERT(p_pose != NULL);
-    if (p_pose == nullptr) return;
+    ASSERT_OR_RETURN(p_pose != NULL);
     int count = p_shape != nullptr ? p_shape->mNodeCount : 0;
     if (count > TS_SHAPE_NODES_MAX) count = TS_SHAPE_NODES_MAX;
     p_pose->mNumNodes = count;
@@ -78,8 +77,8 @@ static void ts_subtree_mask(const TSShape* p_shape, int subtree, bool* p_in)
 
 void ts_animate_nodes(TSShapeInstance* p_instance, int subtree)
 {
-    ASSERT(p_instance != NULL);
-    if (p_instance == nullptr || p_instance->mpShape == nullptr) return;
+    ASSERT_OR_RETURN(p_instance != NULL);
+    if (p_instance->mpShape == nullptr) return;
     const TSShape* mShape = p_instance->mpShape;
     if (mShape->mNodeCount == 0) return;
     ASSERT_TEXT(mShape->mNodeCount <= TS_SHAPE_NODES_MAX, "mShape->nodes.size() <= TS_SHAPE_NODES_MAX");
@@ -155,8 +154,8 @@ static void ts_arbitrary_local(Mat4* p_out, const TSPose* p_pose, int i)
 
 void ts_nodes_to_transforms(TSShapeInstance* p_instance, int subtree)
 {
-    ASSERT(p_instance != NULL);
-    if (p_instance == nullptr || p_instance->mpShape == nullptr || p_instance->mpNodeTransforms == nullptr) return;
+    ASSERT_OR_RETURN(p_instance != NULL);
+    if (p_instance->mpShape == nullptr || p_instance->mpNodeTransforms == nullptr) return;
     const TSShape* p_shape = p_instance->mpShape;
     const TSPose* p_pose = &p_instance->mCurrentPose;
     int count = p_shape->mNodeCount < p_pose->mNumNodes ? p_shape->mNodeCount : p_pose->mNumNodes;

@@ -291,8 +291,8 @@ void ts_render_detail(TSShapeInstance* p_instance, int detail, float intra_detai
 {
     (void)intra_detail;
     (void)scale;
-    ASSERT(p_instance != NULL);
-    if (p_instance == nullptr || p_instance->mpShape == nullptr || !engine_gl_has_context()) return;
+    ASSERT_OR_RETURN(p_instance != NULL);
+    if (p_instance->mpShape == nullptr || !engine_gl_has_context()) return;
     TSShape* p_shape = p_instance->mpShape;
     ts_render_begin(p_instance, detail);
     glMatrixMode(GL_MODELVIEW);

@@ -17,8 +17,7 @@ static void graphics_cam_update_view(GraphicsCamera* p_camera)
 
 void graphics_cam_init(GraphicsCamera* p_camera)
 {
-    ASSERT(p_camera != NULL);
-    if (p_camera == NULL) return;
+    ASSERT_OR_RETURN(p_camera != NULL);
     memset(p_camera, 0, sizeof *p_camera);
     p_camera->mFov = GRAPHICS_CAM_DEFAULT_FOV;
     p_camera->mTanHalfFov = tanf(p_camera->mFov * 0.5f);
@@ -30,8 +29,7 @@ void graphics_cam_init(GraphicsCamera* p_camera)
 
 void graphics_cam_set_pos_rot(GraphicsCamera* p_camera, const Vec4* p_pos, const Vec4* p_rot)
 {
-    ASSERT(p_camera != NULL);
-    if (p_camera == NULL) return;
+    ASSERT_OR_RETURN(p_camera != NULL);
     if (p_rot != NULL) mat4_from_euler(&p_camera->mMatrix, p_rot);
     if (p_pos != NULL) {
         p_camera->mMatrix.mPos = *p_pos;
@@ -42,8 +40,7 @@ void graphics_cam_set_pos_rot(GraphicsCamera* p_camera, const Vec4* p_pos, const
 
 void graphics_cam_look_at(GraphicsCamera* p_camera, const Vec4* p_eye, const Vec4* p_target, const Vec4* p_up)
 {
-    ASSERT(p_camera != NULL);
-    if (p_camera == NULL) return;
+    ASSERT_OR_RETURN(p_camera != NULL);
     Mat4* p_m = &p_camera->mMatrix;
     Vec4 up = { 0.f, 1.f, 0.f, 0.f };
     if (p_up != NULL) norm3(&up, p_up);
@@ -68,8 +65,8 @@ void graphics_cam_look_at(GraphicsCamera* p_camera, const Vec4* p_eye, const Vec
 
 void graphics_cam_set_fov(GraphicsCamera* p_camera, float fov, bool b_immediate)
 {
-    ASSERT(p_camera != NULL);
-    if (p_camera == NULL || !b_immediate) return;
+    ASSERT_OR_RETURN(p_camera != NULL);
+    if (!b_immediate) return;
     p_camera->mFov = fov;
     p_camera->mTanHalfFov = tanf(fov * 0.5f);
 }
@@ -82,8 +79,7 @@ float graphics_cam_get_fov(const GraphicsCamera* p_camera)
 
 void graphics_cam_set_near_far(GraphicsCamera* p_camera, float near_dist, float far_dist)
 {
-    ASSERT(p_camera != NULL);
-    if (p_camera == NULL) return;
+    ASSERT_OR_RETURN(p_camera != NULL);
     p_camera->mNear = near_dist;
     p_camera->mFar = far_dist;
 }
@@ -143,8 +139,7 @@ static void graphics_view_load(const Mat4* p_camera_matrix)
 
 void graphics_view_camera(const GraphicsCamera* p_camera)
 {
-    ASSERT(p_camera != NULL);
-    if (p_camera == NULL) return;
+    ASSERT_OR_RETURN(p_camera != NULL);
     graphics_view_load(&p_camera->mMatrix);
 }
 

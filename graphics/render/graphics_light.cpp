@@ -110,8 +110,7 @@ void graphics_light_set_direction(Light* p_light, const Vec4* p_dir)
 
 void graphics_light_set_ambient(const Vec4* p_color)
 {
-    ASSERT(p_color != NULL);
-    if (p_color == NULL) return;
+    ASSERT_OR_RETURN(p_color != NULL);
     sLightManager.mAmbient = *p_color;
     if (gl_ok()) glLightModelfv(GL_LIGHT_MODEL_AMBIENT, &sLightManager.mAmbient.mX);
 }

@@ -71,8 +71,7 @@ void graphics_begin_3d(void)
 
 void graphics_set_camera_perspective(const GraphicsCamera* p_camera, float aspect)
 {
-    ASSERT(p_camera != NULL);
-    if (p_camera == NULL) return;
+    ASSERT_OR_RETURN(p_camera != NULL);
     float t = tanf(p_camera->mFov / 2.f) * p_camera->mNear;
     float v = t / aspect;
     graphics_set_frustum(-t, t, -v, v, p_camera->mNear, p_camera->mFar, false);
@@ -80,8 +79,7 @@ void graphics_set_camera_perspective(const GraphicsCamera* p_camera, float aspec
 
 void graphics_set_camera(const GraphicsCamera* p_camera)
 {
-    ASSERT(p_camera != NULL);
-    if (p_camera == NULL) return;
+    ASSERT_OR_RETURN(p_camera != NULL);
     graphics_set_camera_perspective(p_camera, GRAPHICS_ASPECT_4_3);
     if (gl_ok()) {
         glMatrixMode(GL_MODELVIEW);
@@ -94,8 +92,7 @@ void graphics_set_camera(const GraphicsCamera* p_camera)
 
 void graphics_set_camera_viewport(const GraphicsCamera* p_camera, int x, int y, int width, int height)
 {
-    ASSERT(p_camera != NULL);
-    if (p_camera == NULL) return;
+    ASSERT_OR_RETURN(p_camera != NULL);
     if (gl_ok()) glViewport(x, y, width, height);
     graphics_set_camera_perspective(p_camera, 1.0f);
     if (gl_ok()) {
@@ -118,8 +115,7 @@ void graphics_end_camera(void)
 
 void graphics_set_ortho_view(const GraphicsCamera* p_camera)
 {
-    ASSERT(p_camera != NULL);
-    if (p_camera == NULL) return;
+    ASSERT_OR_RETURN(p_camera != NULL);
     float w = tanf(0.7853982f) * p_camera->mNear;
     float h = w / GRAPHICS_ASPECT_4_3;
     graphics_set_frustum(-w, w, -h, h, p_camera->mNear, p_camera->mFar, true);
@@ -128,17 +124,15 @@ void graphics_set_ortho_view(const GraphicsCamera* p_camera)
 
 void graphics_matrix_identity(GraphicsMatrix* p_matrix)
 {
-    ASSERT(p_matrix != NULL);
-    if (p_matrix == NULL) return;
+    ASSERT_OR_RETURN(p_matrix != NULL);
     memset(p_matrix, 0, sizeof *p_matrix);
     p_matrix->mM[0] = p_matrix->mM[5] = p_matrix->mM[10] = p_matrix->mM[15] = 1.f;
 }
 
 void graphics_matrix_set(GraphicsMatrix* p_matrix, const Mat4* p_mat)
 {
-    ASSERT(p_matrix != NULL);
-    ASSERT(p_mat != NULL);
-    if (p_matrix == NULL || p_mat == NULL) return;
+    ASSERT_OR_RETURN(p_matrix != NULL);
+    ASSERT_OR_RETURN(p_mat != NULL);
     static_assert(sizeof(Mat4) == sizeof(p_matrix->mM), "Mat4 is 16 floats");
     memcpy(p_matrix->mM, p_mat, sizeof p_matrix->mM);
     p_matrix->mM[3] = p_matrix->mM[7] = p_matrix->mM[11] = 0.f;
@@ -146,8 +140,7 @@ void graphics_matrix_set(GraphicsMatrix* p_matrix, const Mat4* p_mat)
 
 void graphics_matrix_get(Mat4* p_mat, const GraphicsMatrix* p_matrix)
 {
-    ASSERT(p_matrix != NULL);
-    ASSERT(p_mat != NULL);
-    if (p_matrix == NULL || p_mat == NULL) return;
+    ASSERT_OR_RETURN(p_matrix != NULL);
+    ASSERT_OR_RETURN(p_mat != NULL);
     memcpy(p_mat, p_matrix->mM, sizeof p_matrix->mM);
 }

@@ -24,17 +24,15 @@ GraphicsModel* graphics_model_new(void)
 
 void graphics_model_delete(GraphicsModel* p_model)
 {
-    ASSERT(p_model != NULL);
-    if (p_model == nullptr) return;
+    ASSERT_OR_RETURN(p_model != NULL);
     graphics_model_uninit(p_model);
     MEM_FREE(p_model);
 }
 
 void graphics_model_init(GraphicsModel* p_model, GRAPHICS_MODEL_INIT* p_model_init)
 {
-    ASSERT(p_model != NULL);
-    ASSERT(p_model_init != NULL);
-    if (p_model == nullptr || p_model_init == nullptr) return;
+    ASSERT_OR_RETURN(p_model != NULL);
+    ASSERT_OR_RETURN(p_model_init != NULL);
     p_model->mpShapeInstance = nullptr;
     p_model->mpAnimThread = nullptr;
     p_model->mpBlendAnimThread = nullptr;
@@ -57,8 +55,7 @@ void graphics_model_init(GraphicsModel* p_model, GRAPHICS_MODEL_INIT* p_model_in
 
 void graphics_model_uninit(GraphicsModel* p_model)
 {
-    ASSERT(p_model != NULL);
-    if (p_model == nullptr) return;
+    ASSERT_OR_RETURN(p_model != NULL);
     ASSERT(p_model->mpInitializer != NULL);
     GRAPHICS_MODEL_INIT* p_model_init = p_model->mpInitializer;
     ts_instance_delete(p_model->mpShapeInstance);
@@ -79,8 +76,7 @@ void graphics_model_uninit(GraphicsModel* p_model)
 // The checks every animation operation makes; false when it cannot go on.
 static bool graphics_model_check_threads(const GraphicsModel* p_model)
 {
-    ASSERT(p_model != NULL);
-    if (p_model == nullptr) return false;
+    ASSERT_OR_RETURN(p_model != NULL, false);
     ASSERT(p_model->mpShapeInstance != NULL);
     ASSERT(p_model->mpAnimThread != NULL);
     ASSERT(p_model->mpBlendAnimThread != NULL);
@@ -90,17 +86,15 @@ static bool graphics_model_check_threads(const GraphicsModel* p_model)
 
 static bool graphics_model_check_instance(const GraphicsModel* p_model)
 {
-    ASSERT(p_model != NULL);
-    if (p_model == nullptr) return false;
+    ASSERT_OR_RETURN(p_model != NULL, false);
     ASSERT(p_model->mpShapeInstance != NULL);
     return p_model->mpShapeInstance != nullptr;
 }
 
 void graphics_model_set_matrix(GraphicsModel* p_model, const Mat4* p_mat)
 {
-    ASSERT(p_model != NULL);
-    ASSERT(p_mat != NULL);
-    if (p_model == nullptr || p_mat == nullptr) return;
+    ASSERT_OR_RETURN(p_model != NULL);
+    ASSERT_OR_RETURN(p_mat != NULL);
     graphics_matrix_set(&p_model->mModelMatrix, p_mat);
 }
 
@@ -154,8 +148,8 @@ void graphics_model_animate(GraphicsModel* p_model)
 void graphics_model_copy_pose(GraphicsModel* p_model, const GraphicsModel* p_first)
 {
     if (!graphics_model_check_instance(p_model)) return;
-    ASSERT(p_first != NULL);
-    if (p_first == nullptr || p_first->mpShapeInstance == nullptr) return;
+    ASSERT_OR_RETURN(p_first != NULL);
+    if (p_first->mpShapeInstance == nullptr) return;
     TSShapeInstance* p_dest = p_model->mpShapeInstance;
     const TSShapeInstance* p_src = p_first->mpShapeInstance;
     // Levels of detail share the first model's node order; a shape with
@@ -167,8 +161,8 @@ void graphics_model_copy_pose(GraphicsModel* p_model, const GraphicsModel* p_fir
 
 void graphics_model_draw(GraphicsModel* p_model)
 {
-    ASSERT(p_model != NULL);
-    if (p_model == nullptr || p_model->mpShapeInstance == nullptr || !engine_gl_has_context()) return;
+    ASSERT_OR_RETURN(p_model != NULL);
+    if (p_model->mpShapeInstance == nullptr || !engine_gl_has_context()) return;
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glPushAttrib(GL_TEXTURE_BIT | GL_ENABLE_BIT | GL_DEPTH_BUFFER_BIT);
@@ -190,9 +184,8 @@ static TSMaterialList* graphics_model_own_materials(GraphicsModel* p_model)
 void graphics_model_replace_texture(GraphicsModel* p_model, const char* p_old_name, const char* p_new_name)
 {
     if (!graphics_model_check_instance(p_model)) return;
-    ASSERT(p_old_name != NULL);
-    ASSERT(p_new_name != NULL);
-    if (p_old_name == nullptr || p_new_name == nullptr) return;
+    ASSERT_OR_RETURN(p_old_name != NULL);
+    ASSERT_OR_RETURN(p_new_name != NULL);
     TSMaterialList* p_list = graphics_model_own_materials(p_model);
     for (int i = 0; i < ts_material_list_count(p_list); i++) {
         if (!record_text_iequal(ts_material_list_get_name(p_list, i), p_old_name)) continue;
@@ -246,9 +239,8 @@ void graphics_model_set_cube_map(GraphicsModel* p_model, unsigned gl_cube_map, f
 
 void graphics_model_lod_insert(GraphicsModel** pp_head, GraphicsModel* p_model)
 {
-    ASSERT(pp_head != NULL);
-    ASSERT(p_model != NULL);
-    if (pp_head == nullptr || p_model == nullptr) return;
+    ASSERT_OR_RETURN(pp_head != NULL);
+    ASSERT_OR_RETURN(p_model != NULL);
     int cost = p_model->mpInitializer != nullptr ? p_model->mpInitializer->mCost : 0;
     GraphicsModel** pp_at = pp_head;
     while (*pp_at != nullptr) {

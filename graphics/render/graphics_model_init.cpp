@@ -40,8 +40,7 @@ GRAPHICS_MODEL_INIT* graphics_model_initializer_new(void)
 
 void graphics_model_initializer_delete(GRAPHICS_MODEL_INIT* p_model_init)
 {
-    ASSERT(p_model_init != NULL);
-    if (p_model_init == nullptr) return;
+    ASSERT_OR_RETURN(p_model_init != NULL);
     ASSERT(p_model_init->mRefCount == 0);
     res_release(p_model_init->mpShapeRes);
     p_model_init->mpShapeRes = nullptr;
@@ -71,8 +70,7 @@ static void graphics_model_initializer_measure(GRAPHICS_MODEL_INIT* p_model_init
 bool graphics_model_initializer_load_shape(GRAPHICS_MODEL_INIT* p_model_init, const char* p_path,
                                            const char* p_filename)
 {
-    ASSERT(p_model_init != NULL);
-    if (p_model_init == nullptr) return false;
+    ASSERT_OR_RETURN(p_model_init != NULL, false);
     res_release(p_model_init->mpShapeRes);
     p_model_init->mpShapeRes = nullptr;
     char full[GRAPHICS_MODEL_FULL_PATH_SIZE];
@@ -98,9 +96,8 @@ bool graphics_model_initializer_load_shape(GRAPHICS_MODEL_INIT* p_model_init, co
 
 void graphics_model_initializer_init(GRAPHICS_MODEL_INIT* p_model_init, ParserVar* p_init_var)
 {
-    ASSERT(p_model_init != NULL);
-    ASSERT(p_init_var != NULL);
-    if (p_model_init == nullptr || p_init_var == nullptr) return;
+    ASSERT_OR_RETURN(p_model_init != NULL);
+    ASSERT_OR_RETURN(p_init_var != NULL);
     res_release(p_model_init->mpShapeRes);
     int ref_count = p_model_init->mRefCount;
     memset(p_model_init, 0, sizeof *p_model_init);
@@ -137,18 +134,16 @@ int graphics_model_initializer_find_sequence(const GRAPHICS_MODEL_INIT* p_model_
 
 void graphics_model_initializer_bind_anim(GRAPHICS_MODEL_INIT* p_model_init, Animation* p_anim)
 {
-    ASSERT(p_model_init != NULL);
-    ASSERT(p_anim != NULL);
-    if (p_model_init == nullptr || p_anim == nullptr) return;
+    ASSERT_OR_RETURN(p_model_init != NULL);
+    ASSERT_OR_RETURN(p_anim != NULL);
     if (p_model_init->mRefCount > 0) WARNING("Engine bug: cannot load anims after using model");
     graphics_model_initializer_import_anim(p_model_init, p_anim);
 }
 
 void graphics_model_initializer_import_anim(GRAPHICS_MODEL_INIT* p_model_init, Animation* p_anim)
 {
-    ASSERT(p_model_init != NULL);
-    ASSERT(p_anim != NULL);
-    if (p_model_init == nullptr || p_anim == nullptr) return;
+    ASSERT_OR_RETURN(p_model_init != NULL);
+    ASSERT_OR_RETURN(p_anim != NULL);
     TSShape* p_shape = graphics_model_initializer_get_shape(p_model_init);
     if (p_shape == nullptr) {
         WARNING("cannot load anim without a shape");

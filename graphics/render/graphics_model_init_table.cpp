@@ -10,8 +10,7 @@ static LookupTable* spModelInitTable = nullptr;
 
 void graphics_model_init_table_init(LookupTable* p_table)
 {
-    ASSERT(p_table != NULL);
-    if (p_table == nullptr) return;
+    ASSERT_OR_RETURN(p_table != NULL);
     lookup_table_clear(p_table);
     lookup_table_alloc_buckets(p_table, GRAPHICS_MODEL_INIT_TABLE_BUCKETS);
 }
@@ -27,17 +26,15 @@ LookupTable* graphics_model_init_table_get_current(void) { return spModelInitTab
 
 void graphics_model_init_table_add(LookupTable* p_table, GRAPHICS_MODEL_INIT* p_model_init)
 {
-    ASSERT(p_table != NULL);
-    ASSERT(p_model_init != NULL);
-    if (p_table == nullptr || p_model_init == nullptr) return;
+    ASSERT_OR_RETURN(p_table != NULL);
+    ASSERT_OR_RETURN(p_model_init != NULL);
     lookup_table_add_by_path(p_table, p_model_init, p_model_init->Path, p_model_init->Filename);
 }
 
 GRAPHICS_MODEL_INIT* graphics_model_init_table_find(LookupTable* p_table, ParserVar* p_var)
 {
-    ASSERT(p_table != NULL);
-    ASSERT(p_var != NULL);
-    if (p_table == nullptr || p_var == nullptr) return nullptr;
+    ASSERT_OR_RETURN(p_table != NULL, nullptr);
+    ASSERT_OR_RETURN(p_var != NULL, nullptr);
     GRAPHICS_MODEL_INIT* p_found = (GRAPHICS_MODEL_INIT*)lookup_table_find_by_var(p_table, p_var);
     if (p_found != nullptr || p_table->mHashTableSize <= 0) return p_found;
     // The same defaults as the initialiser's own reading, so a record is
@@ -59,8 +56,7 @@ GRAPHICS_MODEL_INIT* graphics_model_init_table_find(LookupTable* p_table, Parser
 
 GRAPHICS_MODEL_INIT* graphics_model_init_table_share(ParserVar* p_member)
 {
-    ASSERT(p_member != NULL);
-    if (p_member == nullptr) return nullptr;
+    ASSERT_OR_RETURN(p_member != NULL, nullptr);
     LookupTable* p_model_init_table = graphics_model_init_table_get_current();
     ASSERT(p_model_init_table != NULL);
     if (p_model_init_table == nullptr) {
@@ -78,8 +74,7 @@ GRAPHICS_MODEL_INIT* graphics_model_init_table_share(ParserVar* p_member)
 
 void graphics_model_init_table_delete_all(LookupTable* p_table)
 {
-    ASSERT(p_table != NULL);
-    if (p_table == nullptr) return;
+    ASSERT_OR_RETURN(p_table != NULL);
     for (LookupTableEntry* p_entry = lookup_table_get_first(p_table); p_entry != nullptr;
          p_entry = lookup_table_get_next(p_table, p_entry)) {
         GRAPHICS_MODEL_INIT* p_model_init = (GRAPHICS_MODEL_INIT*)p_entry->mpData;

@@ -27,8 +27,7 @@ GraphicsObject* graphics_object_new(void)
 
 void graphics_object_delete(GraphicsObject* p_grob)
 {
-    ASSERT(p_grob != NULL);
-    if (p_grob == nullptr) return;
+    ASSERT_OR_RETURN(p_grob != NULL);
     if (p_grob->mbHasCubeMap) texture_delete_generated(p_grob->mCubeMapGLName);
     intrusive_list_free(&p_grob->mpLodList, graphics_model_delete);
     if (p_grob->mpInitializer != nullptr) p_grob->mpInitializer->mRefCount--;
@@ -38,9 +37,8 @@ void graphics_object_delete(GraphicsObject* p_grob)
 
 void graphics_object_init(GraphicsObject* p_grob, GRAPHICS_OBJECT_INIT* p_grob_init)
 {
-    ASSERT(p_grob != NULL);
-    ASSERT(p_grob_init != NULL);
-    if (p_grob == nullptr || p_grob_init == nullptr) return;
+    ASSERT_OR_RETURN(p_grob != NULL);
+    ASSERT_OR_RETURN(p_grob_init != NULL);
     memset(p_grob, 0, sizeof *p_grob);
     mat4_identity(&p_grob->mTransform);
     p_grob->mId = ++sGraphicsObjectSerial;
@@ -79,9 +77,8 @@ void graphics_object_init(GraphicsObject* p_grob, GRAPHICS_OBJECT_INIT* p_grob_i
 
 void graphics_object_set_matrix(GraphicsObject* p_grob, const Mat4* p_mat)
 {
-    ASSERT(p_grob != NULL);
-    ASSERT(p_mat != NULL);
-    if (p_grob == nullptr || p_mat == nullptr) return;
+    ASSERT_OR_RETURN(p_grob != NULL);
+    ASSERT_OR_RETURN(p_mat != NULL);
     Vec4 offset;
     mat4_rotate_vector(&offset, p_mat, &p_grob->mBaseToPivot);
     p_grob->mTransform = *p_mat;
@@ -109,8 +106,8 @@ void graphics_object_set_reflection(GraphicsObject* p_grob, const Vec4* p_reflec
 // are skipped by animation).
 static GraphicsModel* graphics_object_first_animated(GraphicsObject* p_grob)
 {
-    ASSERT(p_grob != NULL);
-    if (p_grob == nullptr || p_grob->mpLodList == nullptr || p_grob->mpLodList->mpShapeInstance == nullptr) {
+    ASSERT_OR_RETURN(p_grob != NULL, nullptr);
+    if (p_grob->mpLodList == nullptr || p_grob->mpLodList->mpShapeInstance == nullptr) {
         return nullptr;
     }
     return p_grob->mpLodList;
@@ -162,8 +159,7 @@ void graphics_object_animate(GraphicsObject* p_grob)
 
 void graphics_object_replace_texture(GraphicsObject* p_grob, const char* p_old_name, const char* p_new_name)
 {
-    ASSERT(p_grob != NULL);
-    if (p_grob == nullptr) return;
+    ASSERT_OR_RETURN(p_grob != NULL);
     for (GraphicsModel* p_model = p_grob->mpLodList; p_model != nullptr; p_model = p_model->mpNext) {
         if (p_model->mpShapeInstance != nullptr) graphics_model_replace_texture(p_model, p_old_name, p_new_name);
     }
@@ -171,8 +167,7 @@ void graphics_object_replace_texture(GraphicsObject* p_grob, const char* p_old_n
 
 void graphics_object_set_material_params(GraphicsObject* p_grob, const char* p_material, float f, int n)
 {
-    ASSERT(p_grob != NULL);
-    if (p_grob == nullptr) return;
+    ASSERT_OR_RETURN(p_grob != NULL);
     for (GraphicsModel* p_model = p_grob->mpLodList; p_model != nullptr; p_model = p_model->mpNext) {
         if (p_model->mpShapeInstance != nullptr) graphics_model_set_material_params(p_model, p_material, f, n);
     }
@@ -180,9 +175,8 @@ void graphics_object_set_material_params(GraphicsObject* p_grob, const char* p_m
 
 int graphics_object_screen_size(const GraphicsObject* p_grob, const GraphicsCamera* p_camera)
 {
-    ASSERT(p_grob != NULL);
-    ASSERT(p_camera != NULL);
-    if (p_grob == nullptr || p_camera == nullptr) return 0;
+    ASSERT_OR_RETURN(p_grob != NULL, 0);
+    ASSERT_OR_RETURN(p_camera != NULL, 0);
     Vec4 centre;
     mul3(&centre, &p_grob->mVisualCenter, &p_grob->mReflection);
     float radius = p_grob->mLargestRadius;
@@ -205,8 +199,8 @@ static int graphics_model_cost(const GraphicsModel* p_model)
 
 GraphicsModel* graphics_object_select_lod(const GraphicsObject* p_grob, int pixels)
 {
-    ASSERT(p_grob != NULL);
-    if (p_grob == nullptr || pixels <= 0 || p_grob->mpLodList == nullptr) return nullptr;
+    ASSERT_OR_RETURN(p_grob != NULL, nullptr);
+    if (pixels <= 0 || p_grob->mpLodList == nullptr) return nullptr;
     GraphicsModel* p_best = p_grob->mpLodList;
     int best_ratio = pixels / graphics_model_cost(p_best);
     for (GraphicsModel* p_model = p_best->mpNext; p_model != nullptr; p_model = p_model->mpNext) {
@@ -237,9 +231,8 @@ static void scale_axes(Mat4* p_m, const Vec4* p_scale)
 void graphics_object_model_matrix(const GraphicsObject* p_grob, const GraphicsModel* p_model,
                                   const GraphicsCamera* p_camera, Mat4* p_out)
 {
-    ASSERT(p_grob != NULL);
-    ASSERT(p_out != NULL);
-    if (p_grob == nullptr || p_out == nullptr) return;
+    ASSERT_OR_RETURN(p_grob != NULL);
+    ASSERT_OR_RETURN(p_out != NULL);
     int orient = p_model != nullptr && p_model->mpInitializer != nullptr ? p_model->mpInitializer->OrientType
                                                                          : (int)ORIENT_NORMAL;
     const Vec4* p_pos = &p_grob->mTransform.mPos;
@@ -268,8 +261,7 @@ void graphics_object_model_matrix(const GraphicsObject* p_grob, const GraphicsMo
 void graphics_object_draw(GraphicsObject* p_grob, const GraphicsCamera* p_camera, bool b_normals)
 {
     (void)b_normals;  // kept for the callers; the draw shows no normals
-    ASSERT(p_grob != NULL);
-    if (p_grob == nullptr) return;
+    ASSERT_OR_RETURN(p_grob != NULL);
     GraphicsModel* p_model = p_grob->mpLodList;
     if (!p_grob->mbOverlay) {
         int pixels = p_camera != nullptr ? graphics_object_screen_size(p_grob, p_camera) : 0;

@@ -35,8 +35,8 @@ static void cube_unbind(void)
 static bool cube_upload_face(int face, const TextureHandle& texture, int size)
 {
     const GBitmap* p_bitmap = texture.getBitmap();
-    ASSERT(p_bitmap != NULL);
-    if (p_bitmap == nullptr || p_bitmap->mpBits == nullptr) return false;
+    ASSERT_OR_RETURN(p_bitmap != NULL, false);
+    if (p_bitmap->mpBits == nullptr) return false;
     ASSERT_TEXT(size == p_bitmap->mWidth, "size == p_bitmap->getWidth(0)");
     ASSERT_TEXT(size == p_bitmap->mHeight, "size == p_bitmap->getHeight(0)");
     if (size != p_bitmap->mWidth || size != p_bitmap->mHeight) return false;
@@ -54,8 +54,8 @@ void graphics_object_load_cube_map(GraphicsObject* p_grob, int size, float amoun
                                    const char* const p_face_names[GRAPHICS_OBJECT_CUBE_FACES],
                                    const char* p_material)
 {
-    ASSERT(p_grob != NULL);
-    if (p_grob == nullptr || p_face_names == nullptr) return;
+    ASSERT_OR_RETURN(p_grob != NULL);
+    if (p_face_names == nullptr) return;
     if (!p_grob->mbHasCubeMap) p_grob->mCubeMapGLName = TextureManager::generateTexture();
     p_grob->mbHasCubeMap = true;
     p_grob->mCubeMapSize = size;
@@ -88,8 +88,7 @@ void graphics_object_load_cube_map(GraphicsObject* p_grob, int size, float amoun
 
 void graphics_object_restore_cube_map(GraphicsObject* p_grob)
 {
-    ASSERT(p_grob != NULL);
-    if (p_grob == nullptr) return;
+    ASSERT_OR_RETURN(p_grob != NULL);
     if (!p_grob->mbHasCubeMap) {
         WARNING("graphics_object_restore_cube_map: no cube map!\n");
         return;
@@ -104,9 +103,8 @@ void graphics_object_restore_cube_map(GraphicsObject* p_grob)
 
 void graphics_object_cube_tile_advance(int* p_x, int* p_y, int size, int window_width)
 {
-    ASSERT(p_x != NULL);
-    ASSERT(p_y != NULL);
-    if (p_x == nullptr || p_y == nullptr) return;
+    ASSERT_OR_RETURN(p_x != NULL);
+    ASSERT_OR_RETURN(p_y != NULL);
     if (*p_x + 2 * size > window_width) {
         *p_x = 0;
         *p_y += size;
@@ -182,8 +180,7 @@ static void cube_face_from_tile(int face, int x, int y, int size)
 
 bool graphics_object_cube_tiles_read(GraphicsObjectCubeTiles* p_tiles, int x, int y, int width, int height)
 {
-    ASSERT(p_tiles != NULL);
-    if (p_tiles == nullptr) return false;
+    ASSERT_OR_RETURN(p_tiles != NULL, false);
     p_tiles->mX = x;
     p_tiles->mY = y;
     p_tiles->mWidth = 0;
@@ -219,8 +216,7 @@ void graphics_object_cube_tiles_free(GraphicsObjectCubeTiles* p_tiles)
 // tiles read back before (p_tiles, null: read each).
 static void cube_refresh(GraphicsObject* p_grob, const GraphicsObjectCubeTiles* p_tiles, int x, int y, int face_mask)
 {
-    ASSERT(p_grob != NULL);
-    if (p_grob == nullptr) return;
+    ASSERT_OR_RETURN(p_grob != NULL);
     int size = p_grob->mCubeMapSize;
     int width = get_window_width();
     int height = get_window_height();
@@ -267,7 +263,6 @@ void graphics_object_refresh_cube_map(GraphicsObject* p_grob, int x, int y, int 
 void graphics_object_refresh_cube_map_from_tiles(GraphicsObject* p_grob, const GraphicsObjectCubeTiles* p_tiles, int x,
                                                  int y, int face_mask)
 {
-    ASSERT(p_tiles != NULL);
-    if (p_tiles == nullptr) return;
+    ASSERT_OR_RETURN(p_tiles != NULL);
     cube_refresh(p_grob, p_tiles, x, y, face_mask);
 }

@@ -76,8 +76,7 @@ static void graphics_object_initializer_free_lists(GRAPHICS_OBJECT_INIT* p_grob_
 
 void graphics_object_initializer_delete(GRAPHICS_OBJECT_INIT* p_grob_init)
 {
-    ASSERT(p_grob_init != NULL);
-    if (p_grob_init == nullptr) return;
+    ASSERT_OR_RETURN(p_grob_init != NULL);
     ASSERT(p_grob_init->mRefCount == 0);
     graphics_object_initializer_free_lists(p_grob_init);
     MEM_FREE(p_grob_init);
@@ -90,9 +89,8 @@ static bool member_is(const ParserVar* p_member, const char* p_type_name)
 
 void graphics_object_initializer_init(GRAPHICS_OBJECT_INIT* p_grob_init, ParserVar* p_init_var)
 {
-    ASSERT(p_grob_init != NULL);
-    ASSERT(p_init_var != NULL);
-    if (p_grob_init == nullptr || p_init_var == nullptr) return;
+    ASSERT_OR_RETURN(p_grob_init != NULL);
+    ASSERT_OR_RETURN(p_init_var != NULL);
     int ref_count = p_grob_init->mRefCount;
     graphics_object_initializer_free_lists(p_grob_init);
     graphics_object_initializer_clear(p_grob_init);

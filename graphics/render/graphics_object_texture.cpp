@@ -6,8 +6,7 @@
 
 GRAPHICS_OBJECT_TEXTURE* graphics_object_texture_new(ParserVar* p_init_var)
 {
-    ASSERT(p_init_var != NULL);
-    if (p_init_var == nullptr) return nullptr;
+    ASSERT_OR_RETURN(p_init_var != NULL, nullptr);
     GRAPHICS_OBJECT_TEXTURE* p_swap = MEM_NEW(GRAPHICS_OBJECT_TEXTURE);
     if (p_swap == nullptr) return nullptr;
     bool b_old = parser_var_get_string(p_swap->OldFilename, p_init_var, "OldFilename") != 0;

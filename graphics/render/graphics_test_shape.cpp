@@ -116,8 +116,7 @@ static void test_quat_about(float* p_q, float x, float y, float z, float degrees
 
 bool graphics_test_shape_build(std::vector<unsigned char>* p_gltf)
 {
-    ASSERT(p_gltf != NULL);
-    if (p_gltf == nullptr) return false;
+    ASSERT_OR_RETURN(p_gltf != NULL, false);
     GltfWriter* p_w = gltf_writer_new();
     int root = gltf_writer_add_node(p_w, "root", -1, nullptr, nullptr, nullptr);
     float lift[3] = { 0.f, 0.02f, 0.f };
@@ -180,8 +179,7 @@ bool graphics_test_shape_build(std::vector<unsigned char>* p_gltf)
 
 void graphics_test_shape_texture(std::vector<uint8_t>* p_rgba, int* p_width, int* p_height)
 {
-    ASSERT(p_rgba != NULL);
-    if (p_rgba == nullptr) return;
+    ASSERT_OR_RETURN(p_rgba != NULL);
     const int size = TEST_TEXTURE_SIZE;
     p_rgba->assign((size_t)size * (size_t)size * 4u, 255);
     for (int y = 0; y < size; y++) {

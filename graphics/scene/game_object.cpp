@@ -29,9 +29,8 @@ int game_object_get_live_count(void) { return sGameObjectLiveCount; }
 
 void game_object_init(GameObject* p_gob, GAME_OBJECT_INIT* p_gob_init)
 {
-    ASSERT(p_gob != NULL);
-    ASSERT(p_gob_init != NULL);
-    if (p_gob == nullptr || p_gob_init == nullptr) return;
+    ASSERT_OR_RETURN(p_gob != NULL);
+    ASSERT_OR_RETURN(p_gob_init != NULL);
     p_gob->mId = ++sGameObjectSerial;
     p_gob->mClassBits = GAME_OBJECT_CLASS_DEFAULT;
     p_gob->mpInitializer = p_gob_init;
@@ -77,8 +76,7 @@ void game_object_init(GameObject* p_gob, GAME_OBJECT_INIT* p_gob_init)
 
 GameObject* game_object_instantiate(ParserVar* p_init_var)
 {
-    ASSERT(p_init_var != NULL);
-    if (p_init_var == nullptr) return nullptr;
+    ASSERT_OR_RETURN(p_init_var != NULL, nullptr);
     ParserVar* p_kind_var = parser_var_find_member_of_type(p_init_var, "GAME_OBJECT_INIT");
     GAME_OBJECT_INIT* p_gob_init = nullptr;
     if (p_kind_var != nullptr) {
@@ -110,8 +108,7 @@ GameObject* game_object_instantiate(ParserVar* p_init_var)
 
 void game_object_delete(GameObject* p_gob)
 {
-    ASSERT(p_gob != NULL);
-    if (p_gob == nullptr) return;
+    ASSERT_OR_RETURN(p_gob != NULL);
     ASSERT(p_gob->mpNext == NULL);
     if (p_gob->mpNext != nullptr) return;  // still in a list: freeing it would break the list
     GAME_OBJECT_INIT* p_gob_init = p_gob->mpInitializer;
@@ -130,23 +127,20 @@ void game_object_delete(GameObject* p_gob)
 
 void game_object_list_add(GameObject** pp_head, GameObject* p_gob)
 {
-    ASSERT(pp_head != NULL);
-    ASSERT(p_gob != NULL);
-    if (pp_head == nullptr || p_gob == nullptr) return;
+    ASSERT_OR_RETURN(pp_head != NULL);
+    ASSERT_OR_RETURN(p_gob != NULL);
     intrusive_list_push(pp_head, p_gob);
 }
 
 GameObject* game_object_list_pop(GameObject** pp_head)
 {
-    ASSERT(pp_head != NULL);
-    if (pp_head == nullptr) return nullptr;
+    ASSERT_OR_RETURN(pp_head != NULL, nullptr);
     return intrusive_list_pop(pp_head);
 }
 
 void game_object_place(GameObject* p_gob, const Vec4* p_pos, const Vec4* p_rot, const char* p_start_state)
 {
-    ASSERT(p_gob != NULL);
-    if (p_gob == nullptr) return;
+    ASSERT_OR_RETURN(p_gob != NULL);
     for (GameObject* p_child = p_gob->mpChildren; p_child != nullptr; p_child = p_child->mpNext) {
         game_object_place(p_child, p_pos, p_rot, p_start_state);
     }
@@ -179,9 +173,8 @@ static void game_object_place_shadow(GameObject* p_gob)
 
 void game_object_set_matrix(GameObject* p_gob, const Mat4* p_mat)
 {
-    ASSERT(p_gob != NULL);
-    ASSERT(p_mat != NULL);
-    if (p_gob == nullptr || p_mat == nullptr) return;
+    ASSERT_OR_RETURN(p_gob != NULL);
+    ASSERT_OR_RETURN(p_mat != NULL);
     p_gob->mBaseMatrix = *p_mat;
     p_gob->mWorldMatrix = *p_mat;
     if (p_gob->mpGraphicsObject != nullptr) graphics_object_set_matrix(p_gob->mpGraphicsObject, p_mat);
@@ -193,8 +186,8 @@ void game_object_set_matrix(GameObject* p_gob, const Mat4* p_mat)
 
 void game_object_update(GameObject* p_gob, float dt)
 {
-    ASSERT(p_gob != NULL);
-    if (p_gob == nullptr || !p_gob->mbVisible) return;
+    ASSERT_OR_RETURN(p_gob != NULL);
+    if (!p_gob->mbVisible) return;
     for (GameObject* p_child = p_gob->mpChildren; p_child != nullptr; p_child = p_child->mpNext) {
         game_object_update(p_child, dt);
     }
@@ -204,9 +197,8 @@ void game_object_update(GameObject* p_gob, float dt)
 
 void game_object_current_world(const GameObject* p_gob, Mat4* p_out)
 {
-    ASSERT(p_gob != NULL);
-    ASSERT(p_out != NULL);
-    if (p_gob == nullptr || p_out == nullptr) return;
+    ASSERT_OR_RETURN(p_gob != NULL);
+    ASSERT_OR_RETURN(p_out != NULL);
     if (p_gob->mpGraphicsObject == nullptr) {
         *p_out = p_gob->mWorldMatrix;
         return;
@@ -219,8 +211,8 @@ void game_object_current_world(const GameObject* p_gob, Mat4* p_out)
 
 void game_object_update_attachments(GameObject* p_gob)
 {
-    ASSERT(p_gob != NULL);
-    if (p_gob == nullptr || !p_gob->mbVisible) return;
+    ASSERT_OR_RETURN(p_gob != NULL);
+    if (!p_gob->mbVisible) return;
     if (p_gob->mpGraphicsObject != nullptr) {
         game_object_current_world(p_gob, &p_gob->mWorldMatrix);
         graphics_object_set_matrix(p_gob->mpGraphicsObject, &p_gob->mWorldMatrix);
@@ -236,24 +228,22 @@ void game_object_update_attachments(GameObject* p_gob)
 
 void game_object_hide(GameObject* p_gob, int bits)
 {
-    ASSERT(p_gob != NULL);
-    if (p_gob == nullptr) return;
+    ASSERT_OR_RETURN(p_gob != NULL);
     p_gob->mHideMask |= bits;
     p_gob->mbVisible = false;
 }
 
 void game_object_show(GameObject* p_gob, int bits)
 {
-    ASSERT(p_gob != NULL);
-    if (p_gob == nullptr) return;
+    ASSERT_OR_RETURN(p_gob != NULL);
     p_gob->mHideMask &= ~bits;
     if (p_gob->mHideMask == 0) p_gob->mbVisible = true;
 }
 
 void game_object_draw(GameObject* p_gob, const GraphicsCamera* p_camera, int skip_mask)
 {
-    ASSERT(p_gob != NULL);
-    if (p_gob == nullptr || !p_gob->mbVisible || (p_gob->mClassBits & skip_mask) != 0) return;
+    ASSERT_OR_RETURN(p_gob != NULL);
+    if (!p_gob->mbVisible || (p_gob->mClassBits & skip_mask) != 0) return;
     if (p_gob->mpGraphicsObject != nullptr) graphics_object_draw(p_gob->mpGraphicsObject, p_camera, false);
     for (GameObject* p_child = p_gob->mpChildren; p_child != nullptr; p_child = p_child->mpNext) {
         if (p_child->mbVisible) game_object_draw(p_child, p_camera, skip_mask);
@@ -262,8 +252,8 @@ void game_object_draw(GameObject* p_gob, const GraphicsCamera* p_camera, int ski
 
 void game_object_draw_shadow(GameObject* p_gob, const GraphicsCamera* p_camera, int skip_mask)
 {
-    ASSERT(p_gob != NULL);
-    if (p_gob == nullptr || !p_gob->mbVisible || (p_gob->mClassBits & skip_mask) != 0) return;
+    ASSERT_OR_RETURN(p_gob != NULL);
+    if (!p_gob->mbVisible || (p_gob->mClassBits & skip_mask) != 0) return;
     if (p_gob->mpShadowObject != nullptr && p_camera != nullptr &&
         shadow_object_visible(p_gob->mpShadowObject, p_camera)) {
         shadow_object_draw(p_gob->mpShadowObject, p_camera);
@@ -272,8 +262,7 @@ void game_object_draw_shadow(GameObject* p_gob, const GraphicsCamera* p_camera, 
 
 void game_object_set_reflection(GameObject* p_gob, const Vec4* p_reflect)
 {
-    ASSERT(p_gob != NULL);
-    if (p_gob == nullptr) return;
+    ASSERT_OR_RETURN(p_gob != NULL);
     if (p_gob->mpGraphicsObject != nullptr) graphics_object_set_reflection(p_gob->mpGraphicsObject, p_reflect);
     for (GameObject* p_child = p_gob->mpChildren; p_child != nullptr; p_child = p_child->mpNext) {
         if (p_child->mbVisible) game_object_set_reflection(p_child, p_reflect);
@@ -282,8 +271,7 @@ void game_object_set_reflection(GameObject* p_gob, const Vec4* p_reflect)
 
 void game_object_set_shadow_height(GameObject* p_gob, float height)
 {
-    ASSERT(p_gob != NULL);
-    if (p_gob == nullptr) return;
+    ASSERT_OR_RETURN(p_gob != NULL);
     if (p_gob->mpShadowObject != nullptr) shadow_object_set_height(p_gob->mpShadowObject, height);
     p_gob->mShadowHeight = height;
 }

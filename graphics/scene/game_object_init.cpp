@@ -117,9 +117,8 @@ static void game_object_initializer_free_parts(GAME_OBJECT_INIT* p_gob_init)
 
 void game_object_initializer_init(GAME_OBJECT_INIT* p_gob_init, ParserVar* p_init_var)
 {
-    ASSERT(p_gob_init != NULL);
-    ASSERT(p_init_var != NULL);
-    if (p_gob_init == nullptr || p_init_var == nullptr) return;
+    ASSERT_OR_RETURN(p_gob_init != NULL);
+    ASSERT_OR_RETURN(p_init_var != NULL);
     game_object_initializer_free_parts(p_gob_init);
     int ref_count = p_gob_init->mRefCount;
     memset(p_gob_init, 0, sizeof *p_gob_init);
@@ -170,8 +169,7 @@ void game_object_initializer_init(GAME_OBJECT_INIT* p_gob_init, ParserVar* p_ini
 
 void game_object_initializer_delete(GAME_OBJECT_INIT* p_gob_init)
 {
-    ASSERT(p_gob_init != NULL);
-    if (p_gob_init == nullptr) return;
+    ASSERT_OR_RETURN(p_gob_init != NULL);
     ASSERT(p_gob_init->mRefCount == 0);
     game_object_initializer_free_parts(p_gob_init);
     MEM_FREE(p_gob_init);
@@ -179,8 +177,7 @@ void game_object_initializer_delete(GAME_OBJECT_INIT* p_gob_init)
 
 GAME_OBJECT_INIT* game_object_initializer_build(ParserVar* p_init_var)
 {
-    ASSERT(p_init_var != NULL);
-    if (p_init_var == nullptr) return nullptr;
+    ASSERT_OR_RETURN(p_init_var != NULL, nullptr);
     GAME_OBJECT_INIT* p_gob_init = game_object_initializer_new();
     if (p_gob_init == nullptr) return nullptr;
     game_object_initializer_init(p_gob_init, p_init_var);
@@ -190,8 +187,7 @@ GAME_OBJECT_INIT* game_object_initializer_build(ParserVar* p_init_var)
 
 GAME_OBJECT_INIT* game_object_initializer_load(const char* p_file_name)
 {
-    ASSERT(p_file_name != NULL);
-    if (p_file_name == nullptr) return nullptr;
+    ASSERT_OR_RETURN(p_file_name != NULL, nullptr);
     parser_scope_push();
     game_object_register_types();
     parser_parse_file(p_file_name);

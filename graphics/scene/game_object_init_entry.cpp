@@ -6,8 +6,7 @@
 
 GameObjectInitEntry* game_object_init_entry_new(GAME_OBJECT_INIT* p_gob_init)
 {
-    ASSERT(p_gob_init != NULL);
-    if (p_gob_init == nullptr) return nullptr;
+    ASSERT_OR_RETURN(p_gob_init != NULL, nullptr);
     GameObjectInitEntry* p_entry = MEM_NEW(GameObjectInitEntry);
     if (p_entry != nullptr) p_entry->mpInit = p_gob_init;
     return p_entry;
@@ -15,15 +14,13 @@ GameObjectInitEntry* game_object_init_entry_new(GAME_OBJECT_INIT* p_gob_init)
 
 void game_object_init_entry_list_add(GameObjectInitEntry** pp_head, GameObjectInitEntry* p_entry)
 {
-    ASSERT(pp_head != NULL);
-    ASSERT(p_entry != NULL);
-    if (pp_head == nullptr || p_entry == nullptr) return;
+    ASSERT_OR_RETURN(pp_head != NULL);
+    ASSERT_OR_RETURN(p_entry != NULL);
     intrusive_list_push(pp_head, p_entry);
 }
 
 void game_object_init_entry_list_delete(GameObjectInitEntry** pp_head)
 {
-    ASSERT(pp_head != NULL);
-    if (pp_head == nullptr) return;
+    ASSERT_OR_RETURN(pp_head != NULL);
     while (GameObjectInitEntry* p_entry = intrusive_list_pop(pp_head)) MEM_FREE(p_entry);
 }

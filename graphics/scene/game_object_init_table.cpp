@@ -9,8 +9,7 @@ static LookupTable* spGameObjectInitTable = nullptr;
 
 void game_object_initializer_table_init(LookupTable* p_table)
 {
-    ASSERT(p_table != NULL);
-    if (p_table == nullptr) return;
+    ASSERT_OR_RETURN(p_table != NULL);
     lookup_table_clear(p_table);
     lookup_table_alloc_buckets(p_table, GAME_OBJECT_INIT_TABLE_BUCKETS);
 }
@@ -26,9 +25,8 @@ LookupTable* game_object_initializer_table_get_current(void) { return spGameObje
 
 void game_object_initializer_table_add(GAME_OBJECT_INIT* p_gob_init, ParserVar* p_init_var)
 {
-    ASSERT(p_gob_init != NULL);
-    ASSERT(p_init_var != NULL);
-    if (p_gob_init == nullptr || p_init_var == nullptr) return;
+    ASSERT_OR_RETURN(p_gob_init != NULL);
+    ASSERT_OR_RETURN(p_init_var != NULL);
     if (spGameObjectInitTable == nullptr) {
         WARNING("game_object_initializer_table_add: no table, probable memory leak");
         return;
@@ -38,15 +36,14 @@ void game_object_initializer_table_add(GAME_OBJECT_INIT* p_gob_init, ParserVar* 
 
 GAME_OBJECT_INIT* game_object_initializer_table_find(ParserVar* p_init_var)
 {
-    ASSERT(p_init_var != NULL);
-    if (p_init_var == nullptr || spGameObjectInitTable == nullptr) return nullptr;
+    ASSERT_OR_RETURN(p_init_var != NULL, nullptr);
+    if (spGameObjectInitTable == nullptr) return nullptr;
     return (GAME_OBJECT_INIT*)lookup_table_find_by_var(spGameObjectInitTable, p_init_var);
 }
 
 void game_object_initializer_table_delete_all(LookupTable* p_table)
 {
-    ASSERT(p_table != NULL);
-    if (p_table == nullptr) return;
+    ASSERT_OR_RETURN(p_table != NULL);
     for (LookupTableEntry* p_entry = lookup_table_get_first(p_table); p_entry != nullptr;
          p_entry = lookup_table_get_next(p_table, p_entry)) {
         GAME_OBJECT_INIT* p_gob_init = (GAME_OBJECT_INIT*)p_entry->mpData;

@@ -114,9 +114,8 @@ static void state_read_triggers(STATE* p_state, ParserVar* p_init_var)
 
 void state_init(STATE* p_state, ParserVar* p_init_var)
 {
-    ASSERT(p_state != NULL);
-    ASSERT(p_init_var != NULL);
-    if (p_state == nullptr || p_init_var == nullptr) return;
+    ASSERT_OR_RETURN(p_state != NULL);
+    ASSERT_OR_RETURN(p_init_var != NULL);
     STATE* p_next = p_state->mpNext;
     state_clear(p_state);
     p_state->mpNext = p_next;
@@ -160,23 +159,20 @@ void state_init(STATE* p_state, ParserVar* p_init_var)
 
 void state_list_add(STATE** pp_head, STATE* p_state)
 {
-    ASSERT(pp_head != NULL);
-    ASSERT(p_state != NULL);
-    if (pp_head == nullptr || p_state == nullptr) return;
+    ASSERT_OR_RETURN(pp_head != NULL);
+    ASSERT_OR_RETURN(p_state != NULL);
     intrusive_list_push(pp_head, p_state);
 }
 
 STATE* state_list_pop(STATE** pp_head)
 {
-    ASSERT(pp_head != NULL);
-    if (pp_head == nullptr) return nullptr;
+    ASSERT_OR_RETURN(pp_head != NULL, nullptr);
     return intrusive_list_pop(pp_head);
 }
 
 void state_delete(STATE* p_state)
 {
-    ASSERT(p_state != NULL);
-    if (p_state == nullptr) return;
+    ASSERT_OR_RETURN(p_state != NULL);
     ASSERT(p_state->mpNext == NULL);
     if (p_state->mpNext != nullptr) return;  // still in a list: freeing it would break the list
     for (int i = 0; i < p_state->mNumAnimVariations; i++) {
@@ -192,8 +188,7 @@ void state_delete(STATE* p_state)
 
 ANIM_SET* state_get_anim_set(STATE* p_state, int var_index)
 {
-    ASSERT(p_state != NULL);
-    if (p_state == nullptr) return nullptr;
+    ASSERT_OR_RETURN(p_state != NULL, nullptr);
     ASSERT(p_state->mNumAnimVariations > 0);
     ASSERT(var_index < p_state->mNumAnimVariations);
     if (var_index < 0 || var_index >= p_state->mNumAnimVariations) return nullptr;
@@ -204,8 +199,7 @@ ANIM_SET* state_get_anim_set(STATE* p_state, int var_index)
 
 int state_pick_variation(STATE* p_state)
 {
-    ASSERT(p_state != NULL);
-    if (p_state == nullptr) return 0;
+    ASSERT_OR_RETURN(p_state != NULL, 0);
     ASSERT(p_state->mNumAnimVariations > 0);
     if (p_state->mNumAnimVariations <= 0) return 0;
     int choice = (int)math_rand_mod((uint32_t)p_state->mNumAnimVariations);

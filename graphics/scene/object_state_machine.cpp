@@ -34,8 +34,7 @@ static void state_machine_pose(GameObject* p_gob)
 bool game_object_enter_state(GameObject* p_gob, STATE* p_state, const char* p_state_name, float blend_time,
                              bool b_restart)
 {
-    ASSERT(p_gob != NULL);
-    if (p_gob == nullptr) return false;
+    ASSERT_OR_RETURN(p_gob != NULL, false);
     const char* p_child_state = p_state_name;
     if (p_state != nullptr) p_child_state = p_state->mbSubStateGiven ? p_state->SubStateName : p_state->Name;
     bool b_child_took = false;
@@ -91,8 +90,8 @@ bool game_object_enter_state(GameObject* p_gob, STATE* p_state, const char* p_st
 
 bool game_object_set_state(GameObject* p_gob, const char* p_state_name, float blend_time, bool b_report)
 {
-    ASSERT(p_gob != NULL);
-    if (p_gob == nullptr || p_state_name == nullptr) return false;
+    ASSERT_OR_RETURN(p_gob != NULL, false);
+    if (p_state_name == nullptr) return false;
     STATE* p_state = state_find(p_gob->mpStates, p_state_name);
     bool b_ok = game_object_enter_state(p_gob, p_state, p_state_name, blend_time, false);
     if (!b_ok && b_report) debug_logf("GameObject: %s :unable to set state: %s\n", p_gob->mName, p_state_name);
@@ -101,15 +100,14 @@ bool game_object_set_state(GameObject* p_gob, const char* p_state_name, float bl
 
 bool game_object_in_state(const GameObject* p_gob, const char* p_state_name)
 {
-    ASSERT(p_gob != NULL);
-    if (p_gob == nullptr || p_state_name == nullptr || p_gob->mState.mpCurrentState == nullptr) return false;
+    ASSERT_OR_RETURN(p_gob != NULL, false);
+    if (p_state_name == nullptr || p_gob->mState.mpCurrentState == nullptr) return false;
     return strcmp(p_gob->mState.mpCurrentState->Name, p_state_name) == 0;
 }
 
 void game_object_state_step(GameObject* p_gob, float dt)
 {
-    ASSERT(p_gob != NULL);
-    if (p_gob == nullptr) return;
+    ASSERT_OR_RETURN(p_gob != NULL);
     GameObjectStateBlock* p_block = &p_gob->mState;
     STATE* p_state = p_block->mpCurrentState;
     if (p_state == nullptr) return;

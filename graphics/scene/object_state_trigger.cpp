@@ -27,9 +27,8 @@ STATE_TRIGGER* state_trigger_new(void)
 
 void state_trigger_init(STATE_TRIGGER* p_trigger, ParserVar* p_init_var)
 {
-    ASSERT(p_trigger != NULL);
-    ASSERT(p_init_var != NULL);
-    if (p_trigger == nullptr || p_init_var == nullptr) return;
+    ASSERT_OR_RETURN(p_trigger != NULL);
+    ASSERT_OR_RETURN(p_init_var != NULL);
     STATE_TRIGGER* p_next = p_trigger->mpNext;
     memset(p_trigger, 0, sizeof *p_trigger);
     p_trigger->mpNext = p_next;
@@ -50,16 +49,14 @@ void state_trigger_init(STATE_TRIGGER* p_trigger, ParserVar* p_init_var)
 
 void state_trigger_list_add(STATE_TRIGGER** pp_head, STATE_TRIGGER* p_trigger)
 {
-    ASSERT(pp_head != NULL);
-    ASSERT(p_trigger != NULL);
-    if (pp_head == nullptr || p_trigger == nullptr) return;
+    ASSERT_OR_RETURN(pp_head != NULL);
+    ASSERT_OR_RETURN(p_trigger != NULL);
     intrusive_list_push(pp_head, p_trigger);
 }
 
 void state_trigger_list_delete(STATE_TRIGGER** pp_head)
 {
-    ASSERT(pp_head != NULL);
-    if (pp_head == nullptr) return;
+    ASSERT_OR_RETURN(pp_head != NULL);
     while (*pp_head != nullptr) {
         STATE_TRIGGER* p_trigger = *pp_head;
         *pp_head = p_trigger->mpNext;

@@ -29,8 +29,7 @@ static bool member_is(const ParserVar* p_member, const char* p_type_name)
 
 void scene_make_current(SCENE* p_scene)
 {
-    ASSERT(p_scene != NULL);
-    if (p_scene == nullptr) return;
+    ASSERT_OR_RETURN(p_scene != NULL);
     graphics_model_init_table_set_current(&p_scene->mModelInitTable);
     game_object_initializer_table_set_current(&p_scene->mGameObjectInitTable);
 }
@@ -53,9 +52,8 @@ int scene_count_triangles(const SCENE* p_scene, int* p_num_objects)
 
 void scene_init(SCENE* p_scene, ParserVar* p_init_var)
 {
-    ASSERT(p_scene != NULL);
-    ASSERT(p_init_var != NULL);
-    if (p_scene == nullptr || p_init_var == nullptr) return;
+    ASSERT_OR_RETURN(p_scene != NULL);
+    ASSERT_OR_RETURN(p_init_var != NULL);
     memset(p_scene, 0, sizeof *p_scene);
     parser_var_get_string(p_scene->Name, p_init_var, "Name");
 
@@ -82,8 +80,7 @@ void scene_init(SCENE* p_scene, ParserVar* p_init_var)
 
 void scene_delete(SCENE* p_scene)
 {
-    ASSERT(p_scene != NULL);
-    if (p_scene == nullptr) return;
+    ASSERT_OR_RETURN(p_scene != NULL);
     ASSERT(p_scene->mpNext == NULL);
     if (p_scene->mpNext != nullptr) return;  // still in a list
     while (p_scene->mpGameObjects != nullptr) game_object_delete(game_object_list_pop(&p_scene->mpGameObjects));

@@ -10,8 +10,7 @@ static const float SHADOW_LEVEL_EPSILON = 1e-4f;
 
 void shadow_object_update_ground(ShadowObject* p_shob)
 {
-    ASSERT(p_shob != NULL);
-    if (p_shob == nullptr) return;
+    ASSERT_OR_RETURN(p_shob != NULL);
     const Mat4* p_place = &p_shob->mPlacement;
     // The heading on the ground: the forward axis laid flat, or the side
     // axis when the forward one points straight up or down.
@@ -34,9 +33,8 @@ void shadow_object_update_ground(ShadowObject* p_shob)
 
 bool shadow_object_visible(ShadowObject* p_shob, const GraphicsCamera* p_camera)
 {
-    ASSERT(p_shob != NULL);
-    ASSERT(p_camera != NULL);
-    if (p_shob == nullptr || p_camera == nullptr) return false;
+    ASSERT_OR_RETURN(p_shob != NULL, false);
+    ASSERT_OR_RETURN(p_camera != NULL, false);
     shadow_object_update_ground(p_shob);
     return graphics_cam_sphere_visible(p_camera, &p_shob->mInfo.mGroundMat.mPos, nullptr, p_shob->mInfo.mRadius);
 }

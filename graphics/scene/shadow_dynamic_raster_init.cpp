@@ -13,9 +13,8 @@ SHADOW_DYNAMIC_RASTER* shadow_dynamic_raster_initializer_new(void)
 
 void shadow_dynamic_raster_initializer_init(SHADOW_DYNAMIC_RASTER* p_dynamic_raster_init, ParserVar* p_init_var)
 {
-    ASSERT(p_dynamic_raster_init != NULL);
-    ASSERT(p_init_var != NULL);
-    if (p_dynamic_raster_init == nullptr || p_init_var == nullptr) return;
+    ASSERT_OR_RETURN(p_dynamic_raster_init != NULL);
+    ASSERT_OR_RETURN(p_init_var != NULL);
     p_dynamic_raster_init->RasterSize = SHADOW_DEFAULT_RASTER_SIZE;
     parser_var_get_int(&p_dynamic_raster_init->RasterSize, p_init_var, "RasterSize");
     parser_var_report_unused(p_init_var);

@@ -21,9 +21,8 @@ static void shadow_object_free_lods(ShadowObject* p_shob)
 
 void shadow_object_init(ShadowObject* p_shob, SHADOW_OBJECT* p_shob_init, GraphicsModel* p_model)
 {
-    ASSERT(p_shob != NULL);
-    ASSERT(p_shob_init != NULL);
-    if (p_shob == nullptr || p_shob_init == nullptr) return;
+    ASSERT_OR_RETURN(p_shob != NULL);
+    ASSERT_OR_RETURN(p_shob_init != NULL);
     shadow_object_free_lods(p_shob);
     memset(p_shob, 0, sizeof *p_shob);
     mat4_identity(&p_shob->mPlacement);
@@ -43,8 +42,7 @@ void shadow_object_init(ShadowObject* p_shob, SHADOW_OBJECT* p_shob_init, Graphi
 
 void shadow_object_delete(ShadowObject* p_shob)
 {
-    ASSERT(p_shob != NULL);
-    if (p_shob == nullptr) return;
+    ASSERT_OR_RETURN(p_shob != NULL);
     ASSERT(p_shob->mpNext == NULL);
     if (p_shob->mpNext != nullptr) return;  // still in a list
     shadow_object_free_lods(p_shob);

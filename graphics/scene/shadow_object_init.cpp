@@ -28,9 +28,8 @@ static void shadow_object_initializer_free_lods(SHADOW_OBJECT* p_shob_init)
 
 void shadow_object_initializer_init(SHADOW_OBJECT* p_shob_init, ParserVar* p_init_var)
 {
-    ASSERT(p_shob_init != NULL);
-    ASSERT(p_init_var != NULL);
-    if (p_shob_init == nullptr || p_init_var == nullptr) return;
+    ASSERT_OR_RETURN(p_shob_init != NULL);
+    ASSERT_OR_RETURN(p_init_var != NULL);
     shadow_object_initializer_free_lods(p_shob_init);
     for (ParserVar* p_member = parser_var_get_members(p_init_var); p_member != nullptr; p_member = p_member->mpNext) {
         if (p_member->mpType == nullptr || strcmp(p_member->mpType->mName, "SHADOW_OBJECT_LOD") != 0) continue;
@@ -44,8 +43,7 @@ void shadow_object_initializer_init(SHADOW_OBJECT* p_shob_init, ParserVar* p_ini
 
 void shadow_object_initializer_delete(SHADOW_OBJECT* p_shob_init)
 {
-    ASSERT(p_shob_init != NULL);
-    if (p_shob_init == nullptr) return;
+    ASSERT_OR_RETURN(p_shob_init != NULL);
     shadow_object_initializer_free_lods(p_shob_init);
     MEM_FREE(p_shob_init);
 }

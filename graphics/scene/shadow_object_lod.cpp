@@ -8,8 +8,7 @@
 
 ShadowLod* shadow_lod_new(ShadowObject* p_owner, SHADOW_OBJECT_LOD* p_slod_init, float radius)
 {
-    ASSERT(p_slod_init != NULL);
-    if (p_slod_init == nullptr) return nullptr;
+    ASSERT_OR_RETURN(p_slod_init != NULL, nullptr);
     ShadowLod* p_slod = MEM_NEW(ShadowLod);
     if (p_slod == nullptr) return nullptr;
     p_slod->mpOwner = p_owner;
@@ -32,8 +31,7 @@ ShadowLod* shadow_lod_new(ShadowObject* p_owner, SHADOW_OBJECT_LOD* p_slod_init,
 
 void shadow_lod_delete(ShadowLod* p_slod)
 {
-    ASSERT(p_slod != NULL);
-    if (p_slod == nullptr) return;
+    ASSERT_OR_RETURN(p_slod != NULL);
     if (p_slod->mDisplayListIndex != 0 && engine_gl_has_context()) glDeleteLists(p_slod->mDisplayListIndex, 1);
     MEM_FREE(p_slod);
 }
@@ -43,8 +41,8 @@ static const float sShadowTexCoords[4][2] = { { 0.f, 0.f }, { 0.f, 1.f }, { 1.f,
 
 void shadow_lod_draw(ShadowLod* p_slod)
 {
-    ASSERT(p_slod != NULL);
-    if (p_slod == nullptr || !engine_gl_has_context()) return;
+    ASSERT_OR_RETURN(p_slod != NULL);
+    if (!engine_gl_has_context()) return;
     SHADOW_OBJECT_LOD* p_slod_init = p_slod->mpInitializer;
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();

@@ -27,8 +27,7 @@ static void shadow_lod_initializer_free_parts(SHADOW_OBJECT_LOD* p_slod_init)
 
 void shadow_lod_initializer_delete(SHADOW_OBJECT_LOD* p_slod_init)
 {
-    ASSERT(p_slod_init != NULL);
-    if (p_slod_init == nullptr) return;
+    ASSERT_OR_RETURN(p_slod_init != NULL);
     // The model initialiser belongs to the model-initialiser table.
     shadow_lod_initializer_free_parts(p_slod_init);
     MEM_FREE(p_slod_init);
@@ -36,8 +35,7 @@ void shadow_lod_initializer_delete(SHADOW_OBJECT_LOD* p_slod_init)
 
 bool shadow_model_initializer_load_texture(SHADOW_OBJECT_LOD* p_slod_init, const char* p_path, const char* p_filename)
 {
-    ASSERT(p_slod_init != NULL);
-    if (p_slod_init == nullptr) return false;
+    ASSERT_OR_RETURN(p_slod_init != NULL, false);
     char full[2 * SHADOW_TEXTURE_NAME_SIZE];
     record_text_join(full, p_path, p_filename, "SHADOW_OBJECT_LOD texture");
     texture_release(&p_slod_init->mTexture);
@@ -55,9 +53,8 @@ bool shadow_model_initializer_load_texture(SHADOW_OBJECT_LOD* p_slod_init, const
 
 void shadow_lod_initializer_init(SHADOW_OBJECT_LOD* p_slod_init, ParserVar* p_init_var)
 {
-    ASSERT(p_slod_init != NULL);
-    ASSERT(p_init_var != NULL);
-    if (p_slod_init == nullptr || p_init_var == nullptr) return;
+    ASSERT_OR_RETURN(p_slod_init != NULL);
+    ASSERT_OR_RETURN(p_init_var != NULL);
     shadow_lod_initializer_free_parts(p_slod_init);
     SHADOW_OBJECT_LOD* p_next = p_slod_init->mpNext;
     memset(p_slod_init, 0, sizeof *p_slod_init);

@@ -9,8 +9,7 @@ static size_t sFrameMark = 0;
 
 void frame_allocator_init(size_t size)
 {
-    ASSERT(spFrameBlock == nullptr);
-    if (spFrameBlock != nullptr) return;
+    ASSERT_OR_RETURN(spFrameBlock == nullptr);
     spFrameBlock = (unsigned char*)MEM_ALLOC_ARRAY(size);
     sFrameSize = spFrameBlock != nullptr ? size : 0;
     sFrameMark = 0;

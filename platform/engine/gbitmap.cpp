@@ -52,10 +52,7 @@ static int gbitmap_format_bytes(int format)
 
 bool gbitmap_allocate(GBitmap* p_bitmap, int width, int height, int format)
 {
-    ASSERT(p_bitmap != NULL);
-    if (p_bitmap == NULL) {
-        return false;
-    }
+    ASSERT_OR_RETURN(p_bitmap != NULL, false);
     gbitmap_clear(p_bitmap);
     int bytes = gbitmap_format_bytes(format);
     if (bytes == 0 || width < 1 || width > GBITMAP_MAX_WIDTH || height < 1 ||
@@ -77,10 +74,7 @@ bool gbitmap_allocate(GBitmap* p_bitmap, int width, int height, int format)
 
 bool gbitmap_get_color(const GBitmap* p_bitmap, int x, int y, GColorRGBA* p_color)
 {
-    ASSERT(p_color != NULL);
-    if (p_color == NULL) {
-        return false;
-    }
+    ASSERT_OR_RETURN(p_color != NULL, false);
     memset(p_color, 0, sizeof *p_color);
     if (p_bitmap == NULL || p_bitmap->mpBits == NULL || x < 0 || y < 0 ||
         x >= p_bitmap->mWidth || y >= p_bitmap->mHeight) {

@@ -67,8 +67,7 @@ static const char* res_extension(const char* p_path)
 
 void res_register_loader(const char* p_extension, ResLoadFn load, ResFreeFn free_fn)
 {
-    ASSERT(p_extension != NULL);
-    if (p_extension == nullptr) return;
+    ASSERT_OR_RETURN(p_extension != NULL);
     ResLoader* p_slot = nullptr;
     for (int i = 0; i < sLoaderCount; i++) {
         if (strcasecmp(sLoaders[i].mExtension, p_extension) == 0) p_slot = &sLoaders[i];

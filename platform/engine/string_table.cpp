@@ -36,8 +36,7 @@ static StringEntry** string_table_new_buckets(int count)
 
 void string_table_create(void)
 {
-    ASSERT(spBuckets == nullptr);
-    if (spBuckets != nullptr) return;
+    ASSERT_OR_RETURN(spBuckets == nullptr);
     sBucketCount = 64;
     spBuckets = string_table_new_buckets(sBucketCount);
     sEntryCount = 0;

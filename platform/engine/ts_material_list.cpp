@@ -46,8 +46,7 @@ static bool ts_material_list_grow(TSMaterialList* p_list, int count)
 
 TSMaterialList* ts_material_list_clone(const TSMaterialList* p_list)
 {
-    ASSERT(p_list != NULL);
-    if (p_list == nullptr) return nullptr;
+    ASSERT_OR_RETURN(p_list != NULL, nullptr);
     TSMaterialList* p_clone = ts_material_list_new();
     if (p_clone == nullptr || !ts_material_list_grow(p_clone, p_list->mCount)) {
         ts_material_list_free(p_clone);
@@ -66,8 +65,8 @@ TSMaterialList* ts_material_list_clone(const TSMaterialList* p_list)
 int ts_material_list_add(TSMaterialList* p_list, const char* p_name, unsigned flags,
                          TextureHandle texture, TextureHandle detail_map)
 {
-    ASSERT(p_list != NULL);
-    if (p_list == nullptr || !ts_material_list_grow(p_list, p_list->mCount + 1)) return -1;
+    ASSERT_OR_RETURN(p_list != NULL, -1);
+    if (!ts_material_list_grow(p_list, p_list->mCount + 1)) return -1;
     TSMaterial* p_mat = &p_list->mpMaterials[p_list->mCount];
     memset(p_mat, 0, sizeof *p_mat);
     snprintf(p_mat->mName, sizeof p_mat->mName, "%s", p_name ? p_name : "");

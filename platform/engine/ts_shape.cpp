@@ -864,8 +864,7 @@ int ts_shape_find_sequence(const TSShape* p_shape, const char* p_name)
 int ts_shape_import_sequences_memory(TSShape* p_shape, const unsigned char* p_data, size_t size,
                                      const char* p_file_name, const char* p_name)
 {
-    ASSERT(p_shape != NULL);
-    if (p_shape == nullptr) return 0;
+    ASSERT_OR_RETURN(p_shape != NULL, 0);
     tinygltf::Model model;
     std::string error;
     if (!gltf_parse(p_data, size, &model, &error)) {
@@ -914,8 +913,7 @@ void ts_track_sample(const TSTrack* p_track, float time, float* p_out)
 
 void ts_shape_get_stats(const TSShape* p_shape, TSShapeStats* p_stats)
 {
-    ASSERT(p_stats != NULL);
-    if (p_stats == nullptr) return;
+    ASSERT_OR_RETURN(p_stats != NULL);
     memset(p_stats, 0, sizeof *p_stats);
     if (p_shape == nullptr) return;
     p_stats->mObjects = p_shape->mObjectCount;

@@ -10,8 +10,7 @@
 
 TSShapeInstance* ts_instance_new(TSShape* p_shape, bool b_load_materials)
 {
-    ASSERT(p_shape != NULL);
-    if (p_shape == nullptr) return nullptr;
+    ASSERT_OR_RETURN(p_shape != NULL, nullptr);
     TSShapeInstance* p = (TSShapeInstance*)MEM_ALLOC(sizeof(TSShapeInstance));
     if (p == nullptr) return nullptr;
     memset(p, 0, sizeof *p);
@@ -50,8 +49,8 @@ void ts_instance_delete(TSShapeInstance* p_instance)
 
 void ts_instance_clone_materials(TSShapeInstance* p_instance)
 {
-    ASSERT(p_instance != NULL);
-    if (p_instance == nullptr || p_instance->mbOwnMaterialList || p_instance->mpMaterialList == nullptr) return;
+    ASSERT_OR_RETURN(p_instance != NULL);
+    if (p_instance->mbOwnMaterialList || p_instance->mpMaterialList == nullptr) return;
     TSMaterialList* p_clone = ts_material_list_clone(p_instance->mpMaterialList);
     if (p_clone == nullptr) return;
     p_instance->mpMaterialList = p_clone;
@@ -60,8 +59,7 @@ void ts_instance_clone_materials(TSShapeInstance* p_instance)
 
 TSThread* ts_instance_add_thread(TSShapeInstance* p_instance)
 {
-    ASSERT(p_instance != NULL);
-    if (p_instance == nullptr) return nullptr;
+    ASSERT_OR_RETURN(p_instance != NULL, nullptr);
     if (p_instance->mThreadCount >= TS_MAX_THREADS) {
         WARNING("ts_instance_add_thread: too many threads");
         return nullptr;
@@ -81,9 +79,8 @@ int ts_instance_thread_count(const TSShapeInstance* p_instance)
 
 void ts_thread_set_sequence(TSShapeInstance* p_instance, TSThread* p_thread, int sequence)
 {
-    ASSERT(p_instance != NULL);
-    ASSERT(p_thread != NULL);
-    if (p_instance == nullptr || p_thread == nullptr) return;
+    ASSERT_OR_RETURN(p_instance != NULL);
+    ASSERT_OR_RETURN(p_thread != NULL);
     if (sequence >= p_instance->mpShape->mSequenceCount) {
         WARNING("ts_thread_set_sequence: no such sequence");
         sequence = -1;
@@ -94,9 +91,8 @@ void ts_thread_set_sequence(TSShapeInstance* p_instance, TSThread* p_thread, int
 
 void ts_thread_set_time(TSShapeInstance* p_instance, TSThread* p_thread, float seconds)
 {
-    ASSERT(p_instance != NULL);
-    ASSERT(p_thread != NULL);
-    if (p_instance == nullptr || p_thread == nullptr) return;
+    ASSERT_OR_RETURN(p_instance != NULL);
+    ASSERT_OR_RETURN(p_thread != NULL);
     if (p_thread->mSequence < 0 || !std::isfinite(seconds)) {
         p_thread->mTime = 0.f;
         return;
@@ -167,8 +163,7 @@ void ts_instance_set_node_callback(TSShapeInstance* p_instance, TSNodeCallback c
 
 void ts_instance_set_override_texture(TSShapeInstance* p_instance, TextureHandle texture)
 {
-    ASSERT(p_instance != NULL);
-    if (p_instance == nullptr) return;
+    ASSERT_OR_RETURN(p_instance != NULL);
     engine_ext_texture_hold(texture);
     engine_ext_texture_release(&p_instance->mOverrideTexture);
     p_instance->mOverrideTexture = texture;
@@ -177,8 +172,7 @@ void ts_instance_set_override_texture(TSShapeInstance* p_instance, TextureHandle
 
 void ts_instance_set_env_texture(TSShapeInstance* p_instance, TextureHandle texture, float amount)
 {
-    ASSERT(p_instance != NULL);
-    if (p_instance == nullptr) return;
+    ASSERT_OR_RETURN(p_instance != NULL);
     engine_ext_texture_hold(texture);
     engine_ext_texture_release(&p_instance->mEnvTexture);
     p_instance->mEnvTexture = texture;
@@ -189,8 +183,7 @@ void ts_instance_set_env_texture(TSShapeInstance* p_instance, TextureHandle text
 
 void ts_instance_set_cube_map(TSShapeInstance* p_instance, unsigned gl_cube_map, float amount)
 {
-    ASSERT(p_instance != NULL);
-    if (p_instance == nullptr) return;
+    ASSERT_OR_RETURN(p_instance != NULL);
     p_instance->mCubeMap = gl_cube_map;
     p_instance->mbCubeMap = gl_cube_map != 0;
     p_instance->mEnvAmount = amount;
