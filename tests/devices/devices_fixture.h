@@ -8,7 +8,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
+#include <string>
+#include <sys/stat.h>
 #include <thread>
 
 #include "devices/cctalk.h"
@@ -20,8 +23,39 @@
 #include "foundation/lib_timer.h"
 #include "foundation/mono_clock.h"
 #include "platform/pci.h"
+#include "tests/support/temp_dir.h"
 
 namespace devtest {
+
+// A temporary cabinet root for the board's device node: GAME_SYSROOT points
+// at a fresh folder with dev/usb and var while it lives (the current folder
+// too), and is put back as it was when it goes.
+class BoardSysroot {
+public:
+    explicit BoardSysroot(const char* p_name) : mDir(p_name)
+    {
+        const char* p_old = getenv("GAME_SYSROOT");
+        mbHadSysroot = p_old != nullptr;
+        if (mbHadSysroot) mOldSysroot = p_old;
+        setenv("GAME_SYSROOT", mDir.path().c_str(), 1);
+        mkdir("dev", 0755);
+        mkdir("dev/usb", 0755);
+        mkdir("var", 0755);
+    }
+    ~BoardSysroot()
+    {
+        if (mbHadSysroot) setenv("GAME_SYSROOT", mOldSysroot.c_str(), 1);
+        else unsetenv("GAME_SYSROOT");
+    }
+    const std::string& path() const { return mDir.path(); }
+    // The board's node n under the root.
+    std::string node(int n) const { return mDir.path() + "/dev/usb/oxaio" + std::to_string(n); }
+
+private:
+    TempDirScope mDir;
+    bool mbHadSysroot = false;
+    std::string mOldSysroot;
+};
 
 inline std::atomic<uint64_t> gFakeUsec{1000000000000ull};
 inline uint64_t fake_usec(void) { return gFakeUsec.load(); }

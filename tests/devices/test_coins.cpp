@@ -140,7 +140,9 @@ TEST_F(CoinsTest, CapAndMeterPulses)
             uint64_t now = gMasterTimer.mClockMsec;
             if (bit) {
                 pulses++;
-                if (pulses > 1) EXPECT_GE(now - changed_at, 100u) << "off time before pulse " << pulses;
+                if (pulses > 1) {
+                    EXPECT_GE(now - changed_at, 100u) << "off time before pulse " << pulses;
+                }
             } else {
                 EXPECT_GE(now - changed_at, 100u) << "on time of pulse " << pulses;
             }

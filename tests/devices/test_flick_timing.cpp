@@ -56,22 +56,15 @@ protected:
     {
         devtest::reset_all();
         signal(SIGPIPE, SIG_IGN);
-        mpDir = new TempDirScope("flick");
-        const char* p_old = getenv("GAME_SYSROOT");
-        mbHadSysroot = p_old != nullptr;
-        if (mbHadSysroot) mOldSysroot = p_old;
-        setenv("GAME_SYSROOT", mpDir->path().c_str(), 1);
-        mkdir("dev", 0755);
-        mkdir("dev/usb", 0755);
-        mkdir("var", 0755);
-        ASSERT_EQ(mkfifo((mpDir->path() + "/dev/usb/oxaio0").c_str(), 0600), 0);
+        mpRoot = new devtest::BoardSysroot("flick");
+        ASSERT_EQ(mkfifo(mpRoot->node(0).c_str(), 0600), 0);
         ioboard_set_retry_usec(20000);
         controls_set_input(&devtest::gFakeInput);
         trackball_init();
         trackball_set_y_scale(-0.80f);  // the factory settings: forward is -y
         init_controls();
         ASSERT_TRUE(devtest::wait_until([&] {
-            mWriter = open((mpDir->path() + "/dev/usb/oxaio0").c_str(), O_WRONLY | O_NONBLOCK);
+            mWriter = open(mpRoot->node(0).c_str(), O_WRONLY | O_NONBLOCK);
             return mWriter >= 0;
         }));
     }
@@ -81,9 +74,7 @@ protected:
         devtest::reset_all();
         controls_set_input(nullptr);
         trackball_stop();
-        if (mbHadSysroot) setenv("GAME_SYSROOT", mOldSysroot.c_str(), 1);
-        else unsetenv("GAME_SYSROOT");
-        delete mpDir;
+        delete mpRoot;
     }
     // Plays the reports at the board's pace, then waits for the flick.
     bool play_flick(const std::vector<int8_t>& reports, int32_t* p_vy)
@@ -104,9 +95,7 @@ protected:
         return devtest::wait_until([&] { return trackball_detect_flick(false, &vx, p_vy); }, 2.0);
     }
 
-    TempDirScope* mpDir = nullptr;
-    bool mbHadSysroot = false;
-    std::string mOldSysroot;
+    devtest::BoardSysroot* mpRoot = nullptr;
     int mWriter = -1;
 };
 

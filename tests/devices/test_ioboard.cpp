@@ -27,25 +27,16 @@ protected:
     {
         DevicesTest::SetUp();
         signal(SIGPIPE, SIG_IGN);  // a write to a FIFO whose reader just left
-        mpDir = new TempDirScope("ioboard");
-        const char* p_old = getenv("GAME_SYSROOT");
-        mbHadSysroot = p_old != nullptr;
-        if (mbHadSysroot) mOldSysroot = p_old;
-        setenv("GAME_SYSROOT", mpDir->path().c_str(), 1);
-        mkdir("dev", 0755);
-        mkdir("dev/usb", 0755);
-        mkdir("var", 0755);
+        mpRoot = new devtest::BoardSysroot("ioboard");
         ioboard_set_retry_usec(20000);
     }
     void TearDown() override
     {
         if (mWriter >= 0) close(mWriter);
         DevicesTest::TearDown();  // stops the board thread
-        if (mbHadSysroot) setenv("GAME_SYSROOT", mOldSysroot.c_str(), 1);
-        else unsetenv("GAME_SYSROOT");
-        delete mpDir;
+        delete mpRoot;
     }
-    std::string node(int n) const { return mpDir->path() + "/dev/usb/oxaio" + std::to_string(n); }
+    std::string node(int n) const { return mpRoot->node(n); }
     void make_fifo(int n) { ASSERT_EQ(mkfifo(node(n).c_str(), 0600), 0) << strerror(errno); }
     // Opens the FIFO for writing once the board thread holds it.
     void open_writer(int n)
@@ -67,9 +58,7 @@ protected:
         return devtest::wait_until([&] { return ioboard_board_word() == word; });
     }
 
-    TempDirScope* mpDir = nullptr;
-    bool mbHadSysroot = false;
-    std::string mOldSysroot;
+    devtest::BoardSysroot* mpRoot = nullptr;
     int mWriter = -1;
 };
 
@@ -155,7 +144,7 @@ TEST_F(IoboardTest, ReconnectsAfterTheNodeDisappears)
     EXPECT_EQ(ioboard_open_count(), 2u);
 
     // Replaced under the same name: the new node is opened.
-    std::string fresh = mpDir->path() + "/dev/usb/fresh";
+    std::string fresh = mpRoot->path() + "/dev/usb/fresh";
     ASSERT_EQ(mkfifo(fresh.c_str(), 0600), 0);
     ASSERT_EQ(rename(fresh.c_str(), node(2).c_str()), 0);
     ASSERT_TRUE(devtest::wait_until([] { return ioboard_open_count() >= 3; }));
