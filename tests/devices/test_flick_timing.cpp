@@ -114,7 +114,7 @@ TEST_F(FlickTiming, TheSameFlickGivesTheSameSpeedOnABusyMachine)
     }
     // The README's flicks (one that scores, one that goes long) and a softer one.
     struct Flick { long mDy; long mMsec; };
-    const Flick flicks[] = {{1900, 400}, {2000, 400}, {1400, 400}};
+    const Flick flicks[] = {{1680, 400}, {1800, 400}, {1400, 400}};
     for (const Flick& flick : flicks) {
         const std::vector<int8_t> reports = flick_reports(flick.mDy, flick.mMsec);
         std::vector<double> speeds;
