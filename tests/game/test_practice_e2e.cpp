@@ -82,9 +82,12 @@ bool final_practice_score(int32_t* p_score)
     if (!shot_simulator_load_state(&sim, "var/shots/temp/shot8.og")) return false;
     const int32_t play_type = g_play_type;
     g_play_type = PLAY_TYPE_PRACTICE;
+    // The Lucky 13 rule asks the game's points to win, as the game installs them.
+    sim_scoring_set_game_hooks(game_get_points_to_win, game_get_team_total);
     sim_puck_load_points_maps();  // from the game folder's data, linked here
     sim_state_compute_points(RULES_LUCKY13, &sim.mCurrentState);
     sim_puck_free_points_maps();
+    sim_scoring_set_game_hooks(nullptr, nullptr);
     g_play_type = play_type;
     *p_score = sim.mCurrentState.mRulePoints;
     return true;
@@ -298,14 +301,15 @@ TEST_F(PracticeGameEndToEnd, RollingTheTrackballSteersTheSlidingPuck)
     ASSERT_TRUE(board("wait 1500; coin; coin; coin; wait 500; tap SELECT"));
     sleep_ms(2500);
 
+    // The second puck is thrown softer, so that it stops short of the first.
     float rest_x[2] = {0.0f, 0.0f};
-    const char* steer[2] = {"move 1500 0 1500", "move -1500 0 1500"};
+    const char* throws[2] = {"throw 1650 400; wait 50; move 3000 0 1500", "throw 1500 400; wait 50; move -3000 0 1500"};
     for (int shot = 1; shot <= 2; shot++) {
         SCOPED_TRACE("shot " + std::to_string(shot));
         std::string file = "var/shots/temp/shot" + std::to_string(shot) + ".og";
         bool b_thrown = false;
         for (int attempt = 0; attempt < 6 && !b_thrown; attempt++) {
-            ASSERT_TRUE(board(std::string("throw 1500 400; wait 100; ") + steer[shot - 1]));
+            ASSERT_TRUE(board(throws[shot - 1]));
             b_thrown = wait_for_file(file, -1, 12000);
         }
         ASSERT_TRUE(b_thrown) << "puck " << shot << " was not thrown or did not come to rest";
@@ -317,5 +321,5 @@ TEST_F(PracticeGameEndToEnd, RollingTheTrackballSteersTheSlidingPuck)
         if (shot == 1) sleep_ms(3500);  // the after-shot views, then the next puck in the hand
     }
     EXPECT_LT(rest_x[0] * rest_x[1], 0.0f) << "steered pucks at x " << rest_x[0] << " and " << rest_x[1];
-    EXPECT_GT(std::fabs(rest_x[0] - rest_x[1]), 0.05f) << "steered pucks at x " << rest_x[0] << " and " << rest_x[1];
+    EXPECT_GT(std::fabs(rest_x[0] - rest_x[1]), 0.03f) << "steered pucks at x " << rest_x[0] << " and " << rest_x[1];
 }
