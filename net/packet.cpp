@@ -32,9 +32,34 @@ PACKET_HEADER packet_header_get(const uint8_t* p_packet)
     return header;
 }
 
+// Hands a descriptor closed by socket_close to the connection queue once no
+// send or receive uses it.
+static void socket_close_pending(SOCKET* p_sock)
+{
+    if (p_sock->mUsers.load() != 0) return;
+    int descriptor = p_sock->mPendingClose.exchange(0);
+    if (descriptor > 0) ConnectIOQ::queClose(descriptor);
+}
+
+// The descriptor for one send or receive (0 when there is none), held until
+// socket_release.
+static int socket_acquire(SOCKET* p_sock)
+{
+    p_sock->mUsers.fetch_add(1);
+    return p_sock->mDescriptor.load();
+}
+
+static void socket_release(SOCKET* p_sock)
+{
+    if (p_sock->mUsers.fetch_sub(1) == 1) socket_close_pending(p_sock);
+}
+
 void socket_open(SOCKET* p_sock, int descriptor)
 {
     ASSERT_OR_RETURN(p_sock != NULL);
+    // A record is opened before any thread sends or receives on it.
+    p_sock->mUsers = 0;
+    p_sock->mPendingClose = 0;
     p_sock->mDescriptor = 0;
     p_sock->mbOpen = 0;
     p_sock->mbConnected = 0;
@@ -59,7 +84,8 @@ void socket_close(SOCKET* p_sock)
     int descriptor = p_sock->mDescriptor.exchange(0);
     if (descriptor > 0) {
         shutdown(descriptor, SHUT_RDWR);
-        ConnectIOQ::queClose(descriptor);
+        p_sock->mPendingClose.store(descriptor);
+        socket_close_pending(p_sock);
     }
 }
 
@@ -100,6 +126,8 @@ static int packet_send_saved(SOCKET* p_sock, int descriptor, bool b_dont_wait)
     return -1;
 }
 
+static int packet_send_on(SOCKET* p_sock, int descriptor, const uint8_t* p_packet, int32_t length, bool b_dont_wait);
+
 int packet_send(SOCKET* p_sock, const uint8_t* p_packet, bool b_dont_wait)
 {
     ASSERT(p_sock != NULL);
@@ -115,14 +143,22 @@ int packet_send(SOCKET* p_sock, const uint8_t* p_packet, bool b_dont_wait)
         errno = EINVAL;
         return -1;
     }
-    int descriptor = p_sock->mDescriptor;
+    int descriptor = socket_acquire(p_sock);
+    int result = packet_send_on(p_sock, descriptor, p_packet, header.mLength, b_dont_wait);
+    socket_release(p_sock);
+    return result;
+}
+
+// packet_send on the descriptor held.
+static int packet_send_on(SOCKET* p_sock, int descriptor, const uint8_t* p_packet, int32_t length, bool b_dont_wait)
+{
     if (descriptor < 1) {
         errno = ENOTCONN;
         return -1;
     }
     if (packet_send_saved(p_sock, descriptor, b_dont_wait) < 0) return -1;
 
-    ssize_t sent = packet_send_bytes(descriptor, p_packet, (size_t)header.mLength, b_dont_wait);
+    ssize_t sent = packet_send_bytes(descriptor, p_packet, (size_t)length, b_dont_wait);
     if (sent < 0) {
         if (errno == EAGAIN || errno == EWOULDBLOCK) {
             // Nothing went out: the packet is dropped whole, the stream is intact.
@@ -134,9 +170,9 @@ int packet_send(SOCKET* p_sock, const uint8_t* p_packet, bool b_dont_wait)
         errno = error;
         return -1;
     }
-    if (sent == header.mLength) return 1;
+    if (sent == length) return 1;
     WARNING("packet_send: Sent incomplete packet! Saving the result in the socket blocked packet buffer\n");
-    int32_t rest = header.mLength - (int32_t)sent;
+    int32_t rest = length - (int32_t)sent;
     memcpy(p_sock->mBlockedSend, p_packet + sent, (size_t)rest);
     p_sock->mBytesSaved = rest;
     return 1;
@@ -166,6 +202,44 @@ static bool packet_wait_readable(int descriptor, int wait_msec)
     }
 }
 
+enum { PACKET_READ_MORE = 2 };
+
+// One receive (or one wait) of packet_read_chunk on the descriptor held:
+// PACKET_READ_MORE to go on, else packet_read_chunk's result.
+static int packet_read_step(SOCKET* p_sock, int descriptor, uint8_t* p_dest, int size, int* p_received,
+                            uint64_t deadline_usec, bool b_use_deadline)
+{
+    if (socket_is_closed(p_sock) || descriptor < 1) return 0;
+    ssize_t got = recv(descriptor, p_dest + *p_received, (size_t)(size - *p_received), MSG_DONTWAIT);
+    if (got > 0) {
+        *p_received += (int)got;
+        return PACKET_READ_MORE;
+    }
+    if (got == 0) {
+        debug_printf("packet_read_chunk: Connection closed by client\n");
+        socket_close(p_sock);
+        return 0;
+    }
+    if (errno == EINTR) return PACKET_READ_MORE;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) {
+        debug_logf("packet_read_chunk: cannot receive data: %s\n", strerror(errno));
+        socket_close(p_sock);
+        return -1;
+    }
+    int wait_msec = PACKET_POLL_SLICE_MSEC;
+    if (b_use_deadline) {
+        uint64_t now = mono_clock_usec();
+        if (now >= deadline_usec) {
+            debug_printf("packet_read_chunk: timed out");
+            return -1;
+        }
+        uint64_t left_msec = (deadline_usec - now + 999) / 1000;
+        if (left_msec < (uint64_t)wait_msec) wait_msec = (int)left_msec;
+    }
+    packet_wait_readable(descriptor, wait_msec);
+    return PACKET_READ_MORE;
+}
+
 int packet_read_chunk(SOCKET* p_sock, uint8_t* p_dest, int size, uint64_t deadline_usec, bool b_use_deadline)
 {
     ASSERT(p_sock != NULL);
@@ -174,35 +248,10 @@ int packet_read_chunk(SOCKET* p_sock, uint8_t* p_dest, int size, uint64_t deadli
     if (p_sock == nullptr || p_dest == nullptr || size < 0 || size > PACKET_MAX_SIZE) return -1;
     int received = 0;
     while (received < size) {
-        int descriptor = p_sock->mDescriptor;
-        if (socket_is_closed(p_sock) || descriptor < 1) return 0;
-        ssize_t got = recv(descriptor, p_dest + received, (size_t)(size - received), MSG_DONTWAIT);
-        if (got > 0) {
-            received += (int)got;
-            continue;
-        }
-        if (got == 0) {
-            debug_printf("packet_read_chunk: Connection closed by client\n");
-            socket_close(p_sock);
-            return 0;
-        }
-        if (errno == EINTR) continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK) {
-            debug_logf("packet_read_chunk: cannot receive data: %s\n", strerror(errno));
-            socket_close(p_sock);
-            return -1;
-        }
-        int wait_msec = PACKET_POLL_SLICE_MSEC;
-        if (b_use_deadline) {
-            uint64_t now = mono_clock_usec();
-            if (now >= deadline_usec) {
-                debug_printf("packet_read_chunk: timed out");
-                return -1;
-            }
-            uint64_t left_msec = (deadline_usec - now + 999) / 1000;
-            if (left_msec < (uint64_t)wait_msec) wait_msec = (int)left_msec;
-        }
-        packet_wait_readable(descriptor, wait_msec);
+        int descriptor = socket_acquire(p_sock);
+        int step = packet_read_step(p_sock, descriptor, p_dest, size, &received, deadline_usec, b_use_deadline);
+        socket_release(p_sock);
+        if (step != PACKET_READ_MORE) return step;
     }
     return 1;
 }

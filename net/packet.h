@@ -30,6 +30,11 @@ PACKET_HEADER packet_header_get(const uint8_t* p_packet);
 
 struct SOCKET {
     std::atomic<int32_t> mDescriptor;  // 0 when there is none
+    // Threads sending or receiving on the descriptor now, and a descriptor
+    // closed while one was: the last of them closes it, so a descriptor is
+    // never closed (and its number never reused) under a send or a receive.
+    std::atomic<int32_t> mUsers;
+    std::atomic<int32_t> mPendingClose;
     uint8_t mbOpen;
     uint8_t mbConnected;
     std::atomic<uint8_t> mbError;
@@ -42,8 +47,9 @@ struct SOCKET {
 void socket_open(SOCKET* p_sock, int descriptor);
 // Null, not open, in error, or without a descriptor.
 bool socket_is_closed(const SOCKET* p_sock);
-// Shuts the descriptor down both ways and hands it to the connection queue
-// for closing; the record keeps no descriptor. Null is ignored.
+// Shuts the descriptor down both ways (which wakes a waiting receive) and
+// hands it to the connection queue for closing, once no other thread sends
+// or receives on it; the record keeps no descriptor. Null is ignored.
 void socket_close(SOCKET* p_sock);
 
 // Sends one packet of `length` bytes (from its header). 1 when it went out or

@@ -16,6 +16,14 @@ static int32_t at32(const uint8_t* p, int offset) { return (int32_t)byte_order_g
 struct ServerFixture : ::testing::Test {
     TestServer mServer;
     void SetUp() override { ASSERT_TRUE(mServer.start()); }
+    // Whether the server holds a match, read under its match-list lock.
+    bool has_matches()
+    {
+        pthread_mutex_lock(&mServer.mServer.mMatchMutex);
+        bool b_any = mServer.mServer.mpMatches != nullptr;
+        pthread_mutex_unlock(&mServer.mServer.mMatchMutex);
+        return b_any;
+    }
     std::unique_ptr<TestClient> joined(const char* p_name)
     {
         std::unique_ptr<TestClient> p_client(new TestClient);
@@ -208,7 +216,7 @@ TEST_F(ServerFixture, RefusedChallengeReturnsTheChallengerToIdle)
     ASSERT_EQ(a->expect(GAME_PACKET_MATCH_REPLY, packet), GAME_LEN_MATCH_REPLY);
     EXPECT_EQ(at32(packet, 8), MATCH_REPLY_REFUSED);
     EXPECT_TRUE(eventually([&] { return state_of(*a) == NET_PLAYER_IDLE; }));
-    EXPECT_EQ(mServer.mServer.mpMatches, nullptr);
+    EXPECT_FALSE(has_matches());
 }
 
 TEST_F(ServerFixture, ACancelledChallengeAnswersALateAcceptanceWithCancel)
@@ -269,7 +277,7 @@ TEST_F(ServerFixture, ChallengesToNobodyToOneselfAndToAPlayerInAMatch)
     usleep(2200000);
     EXPECT_TRUE(b->quiet(100));
     EXPECT_EQ(state_of(*b), NET_PLAYER_IN_MATCH);
-    EXPECT_NE(mServer.mServer.mpMatches, nullptr);
+    EXPECT_TRUE(has_matches());
 }
 
 TEST_F(ServerFixture, DropAndDisconnectTellTheOpponent)
