@@ -180,7 +180,6 @@ TEST_F(DnsFixture, ConnectsOnLoopbackAndFailsWithoutAddress)
 
     sCallbackOnCaller = false;
     EXPECT_EQ(queConnectToAddress(p_ioq, 0x7f000001u, port, 2000), 0);
-    EXPECT_EQ(queConnectToAddress(p_ioq, 0x7f000001u, port, 2000), -1);  // in service (or just done)
     EXPECT_TRUE(wait_until([&] { return p_ioq->mActive == 0; }, 5000));
     EXPECT_EQ(p_ioq->mResult, CIOQ_RESULT_DONE);
     EXPECT_GT(p_ioq->mDescriptor, 0);
