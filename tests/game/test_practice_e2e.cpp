@@ -1,6 +1,6 @@
 // End to end: a whole practice game in the real game binary under the test
 // display, played through the I/O board's FIFO with tools/boardplay: coins,
-// SELECT, eight thrown pucks; then the shot files, the game-over screen, the
+// SELECT through the main menu, eight thrown pucks; then the shot files, the game-over screen, the
 // final score in the table's high-score list on disk and the return to
 // attract (a second game starts).
 #include "tests/support/temp_dir.h"
@@ -67,6 +67,13 @@ std::string run_output(const std::string& command)
 }
 
 void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// From attract with credit: SELECT opens the main menu's game select,
+// SELECT confirms practice, SELECT confirms the Lucky 13 table, SELECT skips
+// the loading screen (given twice: a press during a screen change is not
+// taken, and one more SELECT before the throw does nothing).
+const char* const kStartPractice =
+    "tap SELECT; wait 2000; tap SELECT; wait 2000; tap SELECT; wait 3000; tap SELECT; wait 1500; tap SELECT";
 
 // The rule points of the game's last end state ("var/shots/temp/shot8.og"),
 // scored as the game scored it: practice play with the settings the game
@@ -151,6 +158,7 @@ protected:
         mPid = fork();
         if (mPid == 0) {
             setenv("GAME_SYSROOT", mTemp.path().c_str(), 1);
+            setenv("GAME_FRAME_LOG", "frames.log", 1);  // its "mode" lines tell the screens apart
             setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
             unsetenv("GAME_CABINET");
             if (freopen("stdout.txt", "w", stdout) == nullptr) _exit(126);
@@ -197,6 +205,34 @@ protected:
         }
         return false;
     }
+    // The modes the game has entered so far, in order (the frame log's
+    // "mode NAME T" lines).
+    std::vector<std::string> modes()
+    {
+        std::vector<std::string> names;
+        std::istringstream in(read_file("frames.log"));
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.compare(0, 5, "mode ") != 0) continue;
+            names.push_back(line.substr(5, line.find(' ', 5) - 5));
+        }
+        return names;
+    }
+    std::string last_mode()
+    {
+        std::vector<std::string> names = modes();
+        return names.empty() ? std::string() : names.back();
+    }
+    // Waits until the last mode entered is `name`.
+    bool wait_for_mode(const std::string& name, int ms)
+    {
+        for (int waited = 0; waited < ms; waited += 100) {
+            if (last_mode() == name) return true;
+            if (!game_running()) return false;
+            sleep_ms(100);
+        }
+        return last_mode() == name;
+    }
     std::string capture_window(const std::string& window)
     {
         std::string raw = "window.rgb";
@@ -221,10 +257,10 @@ TEST_F(PracticeGameEndToEnd, CoinsSelectEightPucksGameOverAndBackToAttract)
     }
     ASSERT_FALSE(window.empty()) << "no game window appeared";
 
-    // Three coins of $0.25 pay the $0.75 start; SELECT starts the game, which
-    // goes straight to practice on the Lucky 13 table.
-    ASSERT_TRUE(board("wait 1500; coin; coin; coin; wait 500; tap SELECT"));
-    sleep_ms(2500);
+    // Three coins of $0.25 pay the $0.75 start; SELECT opens the main menu,
+    // where practice and the Lucky 13 table are the first items.
+    ASSERT_TRUE(board(std::string("wait 1500; coin; coin; coin; wait 500; ") + kStartPractice));
+    sleep_ms(1000);
 
     long long before = -1;
     for (int shot = 1; shot <= 8; shot++) {
@@ -286,8 +322,8 @@ TEST_F(PracticeGameEndToEnd, CoinsSelectEightPucksGameOverAndBackToAttract)
     // first shot file again.
     sleep_ms(1500);
     long long first_shot = mtime_nsec("var/shots/temp/shot1.og");
-    ASSERT_TRUE(board("coin; coin; coin; wait 500; tap SELECT"));
-    sleep_ms(2500);
+    ASSERT_TRUE(board(std::string("coin; coin; coin; wait 500; ") + kStartPractice));
+    sleep_ms(1000);
     EXPECT_TRUE(throw_puck(1, first_shot)) << "no new game started after the game-over screen";
     EXPECT_TRUE(game_running());
 }
@@ -298,8 +334,8 @@ TEST_F(PracticeGameEndToEnd, CoinsSelectEightPucksGameOverAndBackToAttract)
 TEST_F(PracticeGameEndToEnd, RollingTheTrackballSteersTheSlidingPuck)
 {
     start_game();
-    ASSERT_TRUE(board("wait 1500; coin; coin; coin; wait 500; tap SELECT"));
-    sleep_ms(2500);
+    ASSERT_TRUE(board(std::string("wait 1500; coin; coin; coin; wait 500; ") + kStartPractice));
+    sleep_ms(1000);
 
     // The second puck is thrown softer, so that it stops short of the first.
     float rest_x[2] = {0.0f, 0.0f};
@@ -322,4 +358,73 @@ TEST_F(PracticeGameEndToEnd, RollingTheTrackballSteersTheSlidingPuck)
     }
     EXPECT_LT(rest_x[0] * rest_x[1], 0.0f) << "steered pucks at x " << rest_x[0] << " and " << rest_x[1];
     EXPECT_GT(std::fabs(rest_x[0] - rest_x[1]), 0.03f) << "steered pucks at x " << rest_x[0] << " and " << rest_x[1];
+}
+
+// Through the menus as a player would: SELECT with credit opens game select;
+// rolling down four times stops at two players (versus remote and
+// tournament are dimmed, with no lobby and no tournament); up twice comes
+// back to practice; in table select one roll down chooses Bumper. The game
+// that starts is a practice game on the Bumper table.
+TEST_F(PracticeGameEndToEnd, MenusSkipDimmedItemsAndStartPracticeOnTheChosenTable)
+{
+    start_game();
+    ASSERT_TRUE(board("wait 1500; coin; coin; coin; wait 500; tap SELECT"));
+    ASSERT_TRUE(wait_for_mode("main_menu", 15000)) << "no main menu; last mode " << last_mode();
+    sleep_ms(1500);
+    // A roll of 400 counts is one swipe of the menus; a second apart.
+    const char* const kDown = "move 0 -400 120; wait 1000";
+    const char* const kUp = "move 0 400 120; wait 1000";
+    std::string menus;
+    for (int ii = 0; ii < 4; ii++) menus += std::string(kDown) + "; ";
+    for (int ii = 0; ii < 2; ii++) menus += std::string(kUp) + "; ";
+    menus += "tap SELECT; wait 2500; ";  // practice: the table select
+    menus += std::string(kDown) + "; tap SELECT";  // Bumper
+    ASSERT_TRUE(board(menus));
+    ASSERT_TRUE(wait_for_mode("practice", 15000)) << "no practice game; last mode " << last_mode();
+    ASSERT_TRUE(board("wait 2500; tap SELECT; wait 1500; tap SELECT"));  // past the loading screen
+    const std::vector<std::string> seen = modes();
+    ASSERT_GE(seen.size(), 3u);
+    EXPECT_EQ(seen[seen.size() - 3], "attract");
+    EXPECT_EQ(seen[seen.size() - 2], "main_menu");
+    EXPECT_EQ(seen[seen.size() - 1], "practice");
+
+    // One puck thrown: its end state is on the Bumper table (rule set 1).
+    std::string file = "var/shots/temp/shot1.og";
+    bool b_thrown = false;
+    for (int attempt = 0; attempt < 6 && !b_thrown; attempt++) {
+        ASSERT_TRUE(board("throw 2000 400; wait 300; press SELECT; hold 2500; release SELECT"));
+        b_thrown = wait_for_file(file, -1, 9000);
+    }
+    ASSERT_TRUE(b_thrown) << "the puck was not thrown or did not come to rest";
+    SHOT_SIMULATOR sim;
+    shot_simulator_init(RULES_LUCKY13, &sim);
+    ASSERT_TRUE(shot_simulator_load_state(&sim, file.c_str()));
+    EXPECT_EQ(sim.mCurrentState.Table.Rules, RULES_BUMPER) << read_file(file);
+}
+
+// A versus game against the computer through the menus: versus computer,
+// the second opponent, and the table select left alone until its countdown
+// confirms the highlighted table (Lucky 13). The versus mode then runs (it
+// does not hand back to attract).
+TEST_F(PracticeGameEndToEnd, MenusStartAVersusGameAndTheIdleCountdownConfirms)
+{
+    start_game();
+    ASSERT_TRUE(board("wait 1500; coin; coin; coin; wait 500; tap SELECT"));
+    ASSERT_TRUE(wait_for_mode("main_menu", 15000)) << "no main menu; last mode " << last_mode();
+    sleep_ms(1500);
+    ASSERT_TRUE(board("move 0 -400 120; wait 1000; tap SELECT; wait 2500; move 0 -400 120; wait 1000; tap SELECT"));
+    sleep_ms(2000);
+    EXPECT_EQ(last_mode(), "main_menu") << "still choosing: the table select waits";
+    // The table select's countdown: 30 s, then the game starts by itself.
+    bool b_left = false;
+    for (int waited = 0; waited < 45000 && !b_left; waited += 250) {
+        ASSERT_TRUE(game_running());
+        b_left = last_mode() != "main_menu";
+        if (!b_left) sleep_ms(250);
+    }
+    ASSERT_TRUE(b_left) << "the countdown did not start the game";
+    EXPECT_EQ(last_mode(), "other") << "the versus mode";
+    sleep_ms(8000);
+    EXPECT_TRUE(game_running());
+    EXPECT_EQ(last_mode(), "other") << "the versus game ended at once";
 }
