@@ -164,6 +164,7 @@ void main_menu_net_enter(void)
     CLIENT_MANAGER* p_manager = main_get_client_manager();
     client_manager_clear_received_shot(p_manager);
     client_manager_reset_motion(p_manager);
+    popup_menu_init(&gMainMenuIncoming);
     if (!g_nonvol.ltyp) {
         common_mode_set_status("Net disabled");
         return;
@@ -173,7 +174,6 @@ void main_menu_net_enter(void)
     else
         common_mode_set_status("Offline");
     gMainMenu.mLastLobbyRequestUsec = timer_get_usec();
-    popup_menu_init(&gMainMenuIncoming);
 }
 
 void main_menu_lobby_upkeep(void)
@@ -201,6 +201,7 @@ static int32_t main_menu_count_remote_players(void) { return 0; }
 
 static void game_select_show_item(int32_t item, int state);
 static void game_select_set_item_alpha(int32_t item, float alpha);
+static void game_select_move(int32_t item);
 
 void main_menu_update_remote_availability(void)
 {
@@ -208,14 +209,13 @@ void main_menu_update_remote_availability(void)
                        main_menu_count_remote_players() >= 1;
     gMainMenu.mAvailable[MAIN_MENU_ITEM_VERSUS_REMOTE] = b_available ? 1 : 0;
     game_select_set_item_alpha(MAIN_MENU_ITEM_VERSUS_REMOTE, b_available ? 1.0f : MAIN_MENU_DIMMED_ALPHA);
+    // The selection moves off an item that went away; elsewhere (the table
+    // select) the selected item is a table and stays.
+    if (submode_get_index() != MAIN_MENU_ROW_GAME_SELECT) return;
     int32_t item = gMainMenu.mSelectedItem;
     if (item >= 0 && item < MAIN_MENU_NUM_ITEMS && !gMainMenu.mAvailable[item]) {
         int32_t back = main_menu_previous_available(gMainMenu.mAvailable, MAIN_MENU_NUM_ITEMS, item);
-        if (back != item && submode_get_index() == MAIN_MENU_ROW_GAME_SELECT) {
-            game_select_show_item(item, UI_STATE_LEAVING);
-            game_select_show_item(back, UI_STATE_ENTERING);
-        }
-        gMainMenu.mSelectedItem = back;
+        if (back != item) game_select_move(back);
     }
 }
 

@@ -154,6 +154,25 @@ TEST_F(MainMenuTest, ItemsThreeAndFourStartDimmedWithoutLobbyOrTournament)
     EXPECT_EQ(g_play_type, PLAY_TYPE_MENUS);
 }
 
+TEST_F(MainMenuTest, WhenTheLastRemotePlayerLeavesTheSelectionMovesBackToTwoPlayers)
+{
+    enter_menu();
+    main_menu_set_item_available(MAIN_MENU_ITEM_VERSUS_REMOTE, true);
+    play("DDD");
+    ASSERT_EQ(main_menu_get_selected_item(), MAIN_MENU_ITEM_VERSUS_REMOTE);
+    // The lobby rebuild finds nobody (no connection): the item goes dimmed.
+    main_menu_update_remote_availability();
+    EXPECT_FALSE(main_menu_item_available(MAIN_MENU_ITEM_VERSUS_REMOTE));
+    EXPECT_EQ(main_menu_get_selected_item(), MAIN_MENU_ITEM_TWO_PLAYERS);
+    play("D");
+    EXPECT_EQ(main_menu_get_selected_item(), MAIN_MENU_ITEM_TWO_PLAYERS);
+    // In the table select the selected item is a table: it stays.
+    play("SD");
+    ASSERT_EQ(submode_get_index(), MAIN_MENU_ROW_TABLE_SELECT);
+    main_menu_update_remote_availability();
+    EXPECT_EQ(main_menu_get_selected_item(), 1);
+}
+
 TEST_F(MainMenuTest, ConfirmedItemsLeadToTheirScreens)
 {
     const struct {
