@@ -34,11 +34,14 @@ struct MainMenuElementDef {
 void main_menu_load_elements(UiElement* p_elements, const MainMenuElementDef* p_defs, int count);
 void main_menu_update_elements(UiElement* p_elements, int count);
 
-// Per tick of every menu screen: the pressed switches this latch (0 while
-// a change is pending), the timer counted down and extended on any press.
+// The pressed switches of this latch, the timer counted down and extended
+// on any press; 0 while a change is pending.
 uint32_t main_menu_read_presses(float dt);
-// The incoming-challenge popup: true while it is open (it alone takes input).
-bool main_menu_incoming_popup(float dt);
+// The common start of a menu screen's tick: the lobby upkeep, the timer
+// counted down, and false while a change is pending or the incoming-
+// challenge popup takes the input (it is processed then); otherwise true
+// with the pressed switches.
+bool main_menu_begin_tick(float dt, uint32_t* p_presses);
 void main_menu_draw_incoming_popup(void);
 
 // Rows of the mode.

@@ -117,10 +117,16 @@ uint32_t main_menu_read_presses(float dt)
     return presses;
 }
 
-bool main_menu_incoming_popup(float dt)
+bool main_menu_begin_tick(float dt, uint32_t* p_presses)
 {
-    if (!popup_menu_is_open(&gMainMenuIncoming)) return false;
-    popup_menu_process(&gMainMenuIncoming, dt);
+    *p_presses = 0;
+    if (!mode_change_pending()) main_menu_lobby_upkeep();
+    if (mode_change_pending() || popup_menu_is_open(&gMainMenuIncoming)) {
+        if (!mode_change_pending()) popup_menu_process(&gMainMenuIncoming, dt);
+        ui_timer_update(dt);
+        return false;
+    }
+    *p_presses = main_menu_read_presses(dt);
     return true;
 }
 
@@ -366,15 +372,8 @@ static void game_select_confirm(int32_t item)
 
 void main_menu_main(float dt)
 {
-    if (mode_change_pending()) {
-        ui_timer_update(dt);
-        return;
-    }
-    main_menu_lobby_upkeep();
-    if (main_menu_incoming_popup(dt)) {
-        ui_timer_update(dt);
-    } else {
-        uint32_t presses = main_menu_read_presses(dt);
+    uint32_t presses = 0;
+    if (main_menu_begin_tick(dt, &presses)) {
         if (presses & TRACKBALL_UP)
             game_select_move(main_menu_step_item(gMainMenu.mAvailable, MAIN_MENU_NUM_ITEMS, gMainMenu.mSelectedItem, -1));
         else if (presses & TRACKBALL_DOWN)

@@ -177,15 +177,8 @@ static void computer_menu_update_elements(void)
 
 void computer_menu_main(float dt)
 {
-    if (mode_change_pending()) {
-        ui_timer_update(dt);
-        return;
-    }
-    main_menu_lobby_upkeep();
-    if (main_menu_incoming_popup(dt)) {
-        ui_timer_update(dt);
-    } else {
-        uint32_t presses = main_menu_read_presses(dt);
+    uint32_t presses = 0;
+    if (main_menu_begin_tick(dt, &presses)) {
         if (presses & TRACKBALL_UP)
             computer_menu_move(gMainMenu.mSelectedItem - 1);
         else if (presses & TRACKBALL_DOWN)
@@ -350,15 +343,8 @@ static void game_menu_start(int32_t table_type)
 
 void game_menu_main(float dt)
 {
-    if (mode_change_pending()) {
-        ui_timer_update(dt);
-        return;
-    }
-    main_menu_lobby_upkeep();
-    if (main_menu_incoming_popup(dt)) {
-        ui_timer_update(dt);
-    } else {
-        uint32_t presses = main_menu_read_presses(dt);
+    uint32_t presses = 0;
+    if (main_menu_begin_tick(dt, &presses)) {
         if (presses & TRACKBALL_UP)
             game_menu_move(gMainMenu.mSelectedItem - 1);
         else if (presses & TRACKBALL_DOWN)

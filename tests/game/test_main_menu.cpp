@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "devices/controls.h"
@@ -481,3 +482,50 @@ TEST(MainMenuItems, StepsAndWrappingSearch)
 }
 
 }  // namespace
+
+// Every script the menus load is in the data kit's tree, reads, and names
+// pictures that exist, in all four states.
+TEST(MainMenuData, EveryScriptOfTheMenusReadsAndNamesExistingPictures)
+{
+    const std::string root = std::string(GAME_DIR) + "/";
+    struct stat st;
+    if (stat((root + "data/UI").c_str(), &st) != 0) GTEST_SKIP() << "no game data";
+    std::vector<std::string> scripts;
+    const std::string gs = "data/UI/game_select/";
+    for (const char* name : { "background", "frame", "arrow", "title", "bang", "use_trackball" })
+        scripts.push_back(gs + name);
+    for (const char* word : { "practice", "pvcpu", "pvp", "pvrp", "tournament" }) {
+        scripts.push_back(gs + word);
+        scripts.push_back(gs + "puck_" + word);
+        scripts.push_back(gs + "game_icon_" + word);
+    }
+    for (const char* word : { "practice", "pvcpu", "pvp", "prvp", "tournament" }) scripts.push_back(gs + "instructions_" + word);
+    const std::string os = "data/UI/opponent_select/";
+    for (const char* name : { "background", "frame", "bio", "arrow", "rank_beginner", "rank_easy", "rank_medium",
+                              "rank_hard", "rank_master" })
+        scripts.push_back(os + name);
+    for (int32_t item = 0; item < MAIN_MENU_NUM_OPPONENTS; item++) {
+        const std::string word = os + main_menu_opponent_word(item);
+        for (const char* part : { "_name", "_picture", "_bio1", "_bio2", "_bio3", "_bio4" }) scripts.push_back(word + part);
+    }
+    const std::string ts = "data/UI/table_select/";
+    for (const char* name : { "background", "frame", "arrow", "title", "bang", "shot_shaping_on", "shot_shaping_on_puck1",
+                              "shot_shaping_on_puck2", "shot_shaping_on_puck3", "shot_shaping_on_puck4", "shot_shaping_off" })
+        scripts.push_back(ts + name);
+    for (const char* word : { "lucky13", "bumper", "pyramid", "pro", "beginner" })
+        for (const char* part : { "table_", "title_", "puck_", "instructions_" }) scripts.push_back(ts + part + word);
+    for (const char* name : { "score_background_standard", "score_background_circular", "score_background_bumper",
+                              "press_select" })
+        scripts.push_back(std::string("data/UI/loading_screen/") + name);
+    EXPECT_EQ(scripts.size(), 26u + 57u + 31u + 4u);
+    for (const std::string& script : scripts) {
+        SCOPED_TRACE(script);
+        UiElement element;
+        memset(&element, 0, sizeof element);
+        ui_element_load(&element, 0, 0, 1, 1, 1, 1, 1, 1, (root + script + ".txt").c_str(), UI_STATE_OFF, 1, 0, 0);
+        ASSERT_EQ(element.mLoaded, 1);
+        for (int state = UI_STATE_ENTERING; state <= UI_STATE_GONE; state++)
+            EXPECT_EQ(stat((root + element.mStates[state].mPicture).c_str(), &st), 0) << element.mStates[state].mPicture;
+    }
+    EXPECT_EQ(stat((root + "data/bkgs/blank.png").c_str(), &st), 0);
+}

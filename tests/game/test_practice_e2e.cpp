@@ -68,12 +68,6 @@ std::string run_output(const std::string& command)
 
 void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-// From attract with credit: SELECT opens the main menu's game select,
-// SELECT confirms practice, SELECT confirms the Lucky 13 table, SELECT skips
-// the loading screen (given twice: a press during a screen change is not
-// taken, and one more SELECT before the throw does nothing).
-const char* const kStartPractice =
-    "tap SELECT; wait 2000; tap SELECT; wait 2000; tap SELECT; wait 3000; tap SELECT; wait 1500; tap SELECT";
 
 // The rule points of the game's last end state ("var/shots/temp/shot8.og"),
 // scored as the game scored it: practice play with the settings the game
@@ -233,6 +227,30 @@ protected:
         }
         return last_mode() == name;
     }
+    // From attract: coins, then SELECT (again while no main menu shows: a
+    // press during start-up or a screen change is not taken).
+    bool open_main_menu()
+    {
+        if (!wait_for_mode("attract", 60000)) return false;
+        if (!board("wait 1000; coin; coin; coin; wait 500; tap SELECT")) return false;
+        for (int attempt = 0; attempt < 4; attempt++) {
+            if (wait_for_mode("main_menu", 6000)) return true;
+            if (!board("tap SELECT")) return false;
+        }
+        return wait_for_mode("main_menu", 6000);
+    }
+    // From attract to the first puck of a practice game on the Lucky 13
+    // table, the first items of the menus: SELECT confirms practice, SELECT
+    // the table, SELECT skips the loading screen. SELECT is pressed until
+    // the practice mode runs, and a few times more for its loading screen
+    // (before the throw SELECT does nothing).
+    bool start_practice()
+    {
+        if (!open_main_menu()) return false;
+        for (int attempt = 0; attempt < 12 && last_mode() != "practice"; attempt++)
+            if (!board("wait 1500; tap SELECT")) return false;
+        return wait_for_mode("practice", 5000) && board("wait 2000; tap SELECT; wait 1500; tap SELECT; wait 1500; tap SELECT");
+    }
     std::string capture_window(const std::string& window)
     {
         std::string raw = "window.rgb";
@@ -259,8 +277,7 @@ TEST_F(PracticeGameEndToEnd, CoinsSelectEightPucksGameOverAndBackToAttract)
 
     // Three coins of $0.25 pay the $0.75 start; SELECT opens the main menu,
     // where practice and the Lucky 13 table are the first items.
-    ASSERT_TRUE(board(std::string("wait 1500; coin; coin; coin; wait 500; ") + kStartPractice));
-    sleep_ms(1000);
+    ASSERT_TRUE(start_practice()) << "no practice game; last mode " << last_mode();
 
     long long before = -1;
     for (int shot = 1; shot <= 8; shot++) {
@@ -322,8 +339,7 @@ TEST_F(PracticeGameEndToEnd, CoinsSelectEightPucksGameOverAndBackToAttract)
     // first shot file again.
     sleep_ms(1500);
     long long first_shot = mtime_nsec("var/shots/temp/shot1.og");
-    ASSERT_TRUE(board(std::string("coin; coin; coin; wait 500; ") + kStartPractice));
-    sleep_ms(1000);
+    ASSERT_TRUE(start_practice()) << "no practice game; last mode " << last_mode();
     EXPECT_TRUE(throw_puck(1, first_shot)) << "no new game started after the game-over screen";
     EXPECT_TRUE(game_running());
 }
@@ -334,8 +350,7 @@ TEST_F(PracticeGameEndToEnd, CoinsSelectEightPucksGameOverAndBackToAttract)
 TEST_F(PracticeGameEndToEnd, RollingTheTrackballSteersTheSlidingPuck)
 {
     start_game();
-    ASSERT_TRUE(board(std::string("wait 1500; coin; coin; coin; wait 500; ") + kStartPractice));
-    sleep_ms(1000);
+    ASSERT_TRUE(start_practice()) << "no practice game; last mode " << last_mode();
 
     // The second puck is thrown softer, so that it stops short of the first.
     float rest_x[2] = {0.0f, 0.0f};
@@ -368,16 +383,15 @@ TEST_F(PracticeGameEndToEnd, RollingTheTrackballSteersTheSlidingPuck)
 TEST_F(PracticeGameEndToEnd, MenusSkipDimmedItemsAndStartPracticeOnTheChosenTable)
 {
     start_game();
-    ASSERT_TRUE(board("wait 1500; coin; coin; coin; wait 500; tap SELECT"));
-    ASSERT_TRUE(wait_for_mode("main_menu", 15000)) << "no main menu; last mode " << last_mode();
-    sleep_ms(1500);
+    ASSERT_TRUE(open_main_menu()) << "no main menu; last mode " << last_mode();
+    sleep_ms(2500);  // the fade into game select
     // A roll of 400 counts is one swipe of the menus; a second apart.
-    const char* const kDown = "move 0 -400 120; wait 1000";
-    const char* const kUp = "move 0 400 120; wait 1000";
+    const char* const kDown = "move 0 -400 120; wait 1200";
+    const char* const kUp = "move 0 400 120; wait 1200";
     std::string menus;
     for (int ii = 0; ii < 4; ii++) menus += std::string(kDown) + "; ";
     for (int ii = 0; ii < 2; ii++) menus += std::string(kUp) + "; ";
-    menus += "tap SELECT; wait 2500; ";  // practice: the table select
+    menus += "tap SELECT; wait 3000; ";  // practice: the table select
     menus += std::string(kDown) + "; tap SELECT";  // Bumper
     ASSERT_TRUE(board(menus));
     ASSERT_TRUE(wait_for_mode("practice", 15000)) << "no practice game; last mode " << last_mode();
@@ -409,10 +423,9 @@ TEST_F(PracticeGameEndToEnd, MenusSkipDimmedItemsAndStartPracticeOnTheChosenTabl
 TEST_F(PracticeGameEndToEnd, MenusStartAVersusGameAndTheIdleCountdownConfirms)
 {
     start_game();
-    ASSERT_TRUE(board("wait 1500; coin; coin; coin; wait 500; tap SELECT"));
-    ASSERT_TRUE(wait_for_mode("main_menu", 15000)) << "no main menu; last mode " << last_mode();
-    sleep_ms(1500);
-    ASSERT_TRUE(board("move 0 -400 120; wait 1000; tap SELECT; wait 2500; move 0 -400 120; wait 1000; tap SELECT"));
+    ASSERT_TRUE(open_main_menu()) << "no main menu; last mode " << last_mode();
+    sleep_ms(2500);  // the fade into game select
+    ASSERT_TRUE(board("move 0 -400 120; wait 1200; tap SELECT; wait 3000; move 0 -400 120; wait 1200; tap SELECT"));
     sleep_ms(2000);
     EXPECT_EQ(last_mode(), "main_menu") << "still choosing: the table select waits";
     // The table select's countdown: 30 s, then the game starts by itself.
