@@ -165,6 +165,27 @@ static bool dns_parse_seconds(const char* p_rest, int32_t* p_value, char* p_word
     return true;
 }
 
+// "interface NAME": the network interface of the cabinet, a plain name of
+// letters, digits, '.', '-', '_' and ':' shorter than IFNAMSIZ.
+static void dns_set_interface_setting(const char* p_rest, const char* p_file_name, int line_number)
+{
+    char name[IFNAMSIZ];
+    size_t length = 0;
+    while (p_rest[length] != '\0' && !isspace((unsigned char)p_rest[length])) length++;
+    bool b_ok = length > 0 && length < sizeof name;
+    for (size_t ii = 0; b_ok && ii < length; ii++) {
+        const char c = p_rest[ii];
+        b_ok = isalnum((unsigned char)c) || c == '.' || c == '-' || c == '_' || c == ':';
+    }
+    if (!b_ok) {
+        debug_logf("DNS: %s:%d - invalid interface name\n", p_file_name, line_number);
+        return;
+    }
+    memcpy(name, p_rest, length);
+    name[length] = '\0';
+    ConnectIOQ::setInterfaceName(name);
+}
+
 static void dns_read_line(const char* p_line, const char* p_file_name, int line_number)
 {
     const char* p = p_line;
@@ -190,6 +211,10 @@ static void dns_read_line(const char* p_line, const char* p_file_name, int line_
             dns_set_hosts(&sDns.mServers[row], p_rest);
             return;
         }
+    }
+    if (strcmp(keyword, "interface") == 0) {
+        dns_set_interface_setting(p_rest, p_file_name, line_number);
+        return;
     }
     int32_t* p_target = nullptr;
     if (strcmp(keyword, "refresh") == 0) p_target = &sDns.mRefreshSec;
@@ -502,7 +527,18 @@ void (*ConnectIOQ::setIPChangeCallback(void (*p_callback)(uint32_t)))(uint32_t)
     sDns.mpIPChange = p_callback;
     sDns.mbAddressChanged = true;
     dns_unlock(DNS_MUTEX_INTERFACE);
+    // The new callback hears the address at the next interface check: make
+    // it now, not after the maintenance thread's sleep (up to an hour).
+    if (isStarted()) dns_wake_maint();
     return p_previous;
+}
+
+void ConnectIOQ::getInterfaceName(char* p_buffer, int size)
+{
+    ASSERT_OR_RETURN(p_buffer != NULL && size > 0);
+    dns_lock(DNS_MUTEX_INTERFACE);
+    snprintf(p_buffer, (size_t)size, "%s", sDns.mInterface);
+    dns_unlock(DNS_MUTEX_INTERFACE);
 }
 
 void ConnectIOQ::setInterfaceName(const char* p_name)
@@ -839,7 +875,12 @@ void ConnectIOQ::initDNSCache(void)
     pthread_condattr_destroy(&cond_attributes);
     sDns.mConnectPosted = 0;
     sDns.mbMaintWakeRequest = false;
-    if (sDns.mInterface[0] == '\0') snprintf(sDns.mInterface, sizeof sDns.mInterface, "eth0");
+    // A cabinet watches its "eth0"; a desk, where a game process is no
+    // cabinet of the room's network, watches the loopback interface, so it
+    // neither restarts a network nor joins the LAN link, unless its servers
+    // file names an interface.
+    if (sDns.mInterface[0] == '\0')
+        snprintf(sDns.mInterface, sizeof sDns.mInterface, "%s", system_actions_enabled() ? "eth0" : "lo");
     sDns.mCurrentAddress = LOOPBACK;
     sDns.mPreviousAddress = LOOPBACK;
     sDns.mpPendingRestart = nullptr;

@@ -123,8 +123,11 @@ struct ConnectIOQ {
     static const char* getHostName(int row, int host);
     static int getNumInUse(void);
     static int getMaxInUse(void);
-    // The interface the check watches ("eth0"); tests point it at "lo".
+    // The interface the check watches and the LAN link joins its group on:
+    // "eth0" unless the servers file's "interface NAME" line or a caller
+    // names another (tests point it at "lo").
     static void setInterfaceName(const char* p_name);
+    static void getInterfaceName(char* p_buffer, int size);
 };
 
 // Connects to server row `row` (0-2): result 1 with mDescriptor (made
