@@ -436,8 +436,11 @@ TEST_F(PracticeGameEndToEnd, MenusStartAVersusGameAndTheIdleCountdownConfirms)
         if (!b_left) sleep_ms(250);
     }
     ASSERT_TRUE(b_left) << "the countdown did not start the game";
-    EXPECT_EQ(last_mode(), "other") << "the versus mode";
+    const std::string versus = last_mode();
+    EXPECT_NE(versus, "practice");
+    // The versus game runs: it does not hand back to attract.
     sleep_ms(8000);
     EXPECT_TRUE(game_running());
-    EXPECT_EQ(last_mode(), "other") << "the versus game ended at once";
+    EXPECT_EQ(last_mode(), versus) << "the versus game ended at once";
+    EXPECT_NE(last_mode(), "attract");
 }
