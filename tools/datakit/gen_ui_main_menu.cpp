@@ -361,55 +361,56 @@ struct OpponentLook {
     const char* mpName;
     UiColor mSkin, mHair, mShirt, mBackdrop;
     int mHairStyle;   // 0 short, 1 long, 2 bald, 3 spiky
-    bool mbGlasses, mbBeard;
+    int mGlasses;  // 0 none, 1 glasses, 2 sunglasses
+    bool mbBeard;
     const char* mpBio[4][3];
 };
 
 const OpponentLook kOpponents[8] = {
     { "tarvik", "TARVIK", { 0.95f, 0.78f, 0.64f, 1 }, { 0.55f, 0.35f, 0.15f, 1 }, { 0.9f, 0.75f, 0.1f, 1 },
-      { 0.35f, 0.25f, 0.1f, 1 }, 0, false, false,
+      { 0.35f, 0.25f, 0.1f, 1 }, 0, 0, false,
       { { "Tarvik came for the karaoke", "and stayed for the pucks.", "He is still learning." },
         { "He throws hard and hopes.", "Sometimes the puck even", "stays on the table." },
         { "Favourite shot: whatever", "happens after the second", "round of drinks." },
         { "Beat him and he buys", "the next round. He has", "never bought one yet." } } },
     { "vuno", "VUNO", { 0.82f, 0.62f, 0.45f, 1 }, { 0.1f, 0.1f, 0.1f, 1 }, { 0.2f, 0.35f, 0.85f, 1 },
-      { 0.1f, 0.2f, 0.4f, 1 }, 3, false, false,
+      { 0.1f, 0.2f, 0.4f, 1 }, 3, 0, false,
       { { "Vuno read a book about", "shuffleboard last week.", "Chapter one, anyway." },
         { "A calm, even player who", "aims for the middle of", "the table every time." },
         { "He keeps his score on a", "napkin, just to be sure", "the machine is right." },
         { "Give him a few more weeks", "and he might surprise", "the regulars." } } },
     { "belto", "BELTO", { 0.72f, 0.52f, 0.38f, 1 }, { 0.3f, 0.2f, 0.1f, 1 }, { 0.15f, 0.6f, 0.25f, 1 },
-      { 0.1f, 0.3f, 0.15f, 1 }, 2, false, true,
+      { 0.1f, 0.3f, 0.15f, 1 }, 2, 0, true,
       { { "Belto would rather knock", "your puck off than score", "one of his own." },
         { "His throws wander, but", "his blocking game is", "better than it looks." },
         { "He guards the front of the", "table like a goalkeeper", "guards the net." },
         { "Patience wins games,", "he says. He says it", "after every loss too." } } },
     { "zeppa", "ZEPPA", { 0.98f, 0.85f, 0.74f, 1 }, { 0.85f, 0.3f, 0.1f, 1 }, { 0.95f, 0.85f, 0.2f, 1 },
-      { 0.45f, 0.3f, 0.1f, 1 }, 1, false, false,
+      { 0.45f, 0.3f, 0.1f, 1 }, 1, 0, false,
       { { "Zeppa plays a steady game", "until one wild shot flies", "into the gutter." },
         { "Nobody knows when the wild", "one is coming. Zeppa", "least of all." },
         { "She tends the bar on", "weekdays and plays the", "table on weekends." },
         { "When she is on, her pucks", "hang off the edge like", "they were glued there." } } },
     { "morvessia", "MORVESSIA", { 0.88f, 0.68f, 0.56f, 1 }, { 0.15f, 0.05f, 0.15f, 1 }, { 0.9f, 0.4f, 0.65f, 1 },
-      { 0.35f, 0.1f, 0.25f, 1 }, 1, true, false,
+      { 0.35f, 0.1f, 0.25f, 1 }, 1, 1, false,
       { { "Morvessia studies every", "table before she throws.", "Then she studies it again." },
         { "A balanced player: she", "scores when she can and", "blocks when she must." },
         { "She has a notebook of", "every opponent she has", "beaten. It is getting full." },
         { "Do not let the glasses", "fool you. She sees every", "gap on the table." } } },
     { "krondal", "KRONDAL", { 0.62f, 0.45f, 0.32f, 1 }, { 0.4f, 0.4f, 0.42f, 1 }, { 0.95f, 0.5f, 0.1f, 1 },
-      { 0.4f, 0.2f, 0.05f, 1 }, 0, false, true,
+      { 0.4f, 0.2f, 0.05f, 1 }, 0, 0, true,
       { { "Krondal never hurries.", "He waits for you to make", "the mistake. You will." },
         { "A quiet, passive style", "that wins far more games", "than it has any right to." },
         { "He has played in this bar", "longer than the jukebox", "has been here." },
         { "His pucks rarely move", "fast, but they always", "stop where he wants." } } },
     { "ulvo", "ULVO", { 0.9f, 0.74f, 0.6f, 1 }, { 0.05f, 0.05f, 0.05f, 1 }, { 0.15f, 0.15f, 0.18f, 1 },
-      { 0.2f, 0.2f, 0.25f, 1 }, 3, true, false,
+      { 0.45f, 0.08f, 0.08f, 1 }, 3, 2, false,
       { { "Ulvo goes for the knock-out", "every single throw. He", "does not do gentle." },
         { "Aggressive and confident,", "he clears the table and", "then scores on it." },
         { "His sunglasses stay on", "indoors. He says the", "lights are too bright." },
         { "Beat Ulvo and the whole", "bar will hear about it.", "So will he, for weeks." } } },
     { "vastrel", "VASTREL", { 0.8f, 0.6f, 0.48f, 1 }, { 0.85f, 0.85f, 0.88f, 1 }, { 0.5f, 0.2f, 0.7f, 1 },
-      { 0.25f, 0.1f, 0.35f, 1 }, 0, false, true,
+      { 0.25f, 0.1f, 0.35f, 1 }, 0, 0, true,
       { { "Vastrel is the master of", "this table. Nobody in the", "bar remembers him losing." },
         { "Every throw is measured,", "every puck lands where he", "meant it to land." },
         { "He holds the top of the", "ladder. Beat all the others", "to earn a game with him." },
@@ -459,9 +460,11 @@ void draw_portrait(UiCanvas* p_canvas, const OpponentLook& who, float w, float h
                         who.mHair);
     ui_canvas_panel(p_canvas, cx - r * 0.3f, cy + r * 0.45f, cx + r * 0.3f, cy + r * 0.55f, 2,
                     UiColor{ 0.55f, 0.15f, 0.15f, 1 }, UiColor{ 0.55f, 0.15f, 0.15f, 1 });
-    if (who.mbGlasses) {
-        for (float side : { -1.0f, 1.0f })
+    if (who.mGlasses != 0) {
+        for (float side : { -1.0f, 1.0f }) {
+            if (who.mGlasses == 2) ui_canvas_disc(p_canvas, cx + side * r * 0.38f, cy - r * 0.1f, r * 0.24f, dark);
             ui_canvas_ring(p_canvas, cx + side * r * 0.38f, cy - r * 0.1f, r * 0.24f, 3, dark);
+        }
         ui_canvas_panel(p_canvas, cx - r * 0.16f, cy - r * 0.13f, cx + r * 0.16f, cy - r * 0.08f, 0, dark, dark);
     }
 }
