@@ -297,6 +297,7 @@ void vs_round_start(void)
     const int rules = vs_rules(p_gm);
     round_init(rules, p_round);
     const int shooter = team_is_valid(p_gm->mNextShooter) ? p_gm->mNextShooter : TEAM_LEFT;
+    p_round->mTeamOnTurn = shooter;
     game_setup_shot(rules, &gVsMode.mPuckHandler, p_round, shooter);
     if (!vs_side_is_local(p_gm, shooter)) vs_generate_shot(shooter);
     commentary_clear(&gVsMode.mVisuals.mComment);

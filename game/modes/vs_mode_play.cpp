@@ -165,6 +165,7 @@ static void vs_next_turn(void)
     ROUND* p_round = &p_gm->mRound;
     SHOT_SIMULATOR* p_sim = &p_round->mShotSim;
     const int shooter = team_opposite(p_round->mTeamOnTurn);
+    p_round->mTeamOnTurn = shooter;
     game_setup_shot(vs_rules(p_gm), &gVsMode.mPuckHandler, p_round, shooter);
     if (!vs_side_is_local(p_gm, shooter)) vs_generate_shot(shooter);
     gVsMode.mbReactionShown = false;
