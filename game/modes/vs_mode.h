@@ -78,6 +78,10 @@ void vs_show_remote_message(void);
 void vs_results_init(void);
 void vs_results_main(float dt);
 void vs_results_draw(void);
+// What follows the results replay: after a win over the computer the next
+// opponent (row 4), or after the last one the ladder entry and the
+// congratulations screen; otherwise the rematch offer (row 5).
+void vs_results_finish(void);
 void vs_next_challenger_init(void);
 void vs_next_challenger_main(float dt);
 void vs_next_challenger_draw(void);

@@ -56,8 +56,14 @@ void vs_results_init(void)
     // replays the game's last shot.
     const SIM_STATE* p_shot = gVsMode.mWinner == TEAM_LEFT ? &gVsMode.mBestShot : &gVsMode.mWorstShot;
     const int32_t style = gVsMode.mWinner == TEAM_LEFT ? gVsMode.mBestStyle : gVsMode.mWorstStyle;
-    if (style <= 0 && gVsMode.mbHaveLastShot) p_shot = &gVsMode.mLastShot;
-    if (style > 0 || gVsMode.mbHaveLastShot) shot_simulator_set_initial_state(p_sim, p_shot);
+    SIM_STATE empty;
+    if (style <= 0 && gVsMode.mbHaveLastShot) {
+        p_shot = &gVsMode.mLastShot;
+    } else if (style <= 0) {
+        sim_state_set_defaults(&empty, rules);  // no shot at all: the empty table
+        p_shot = &empty;
+    }
+    shot_simulator_set_initial_state(p_sim, p_shot);
     shot_simulator_begin_shot(rules, p_sim);
     // With no puck in use there is nothing to hold.
     int last = sim_state_last_puck_index(&p_sim->mCurrentState);
@@ -87,7 +93,7 @@ static void vs_results_release_shot(SHOT_SIMULATOR* p_sim, PuckCam* p_cam)
 
 // The replay is over: up the ladder after a win over the computer, else the
 // rematch offer.
-static void vs_results_done(void)
+void vs_results_finish(void)
 {
     GameModeState* p_gm = &g_vs_game;
     if (!g_game_paid_start) {
@@ -127,7 +133,7 @@ void vs_results_main(float dt)
             puck_cam_blend_to(p_cam, p_t->ToViewRoundTransition, &g_camera_after_round, nullptr);
             p_cam->mPhase = PUCK_CAM_PHASE_RESULT;
         }
-        if (clock > p_t->PostShotPause + p_t->ToViewRoundTransition + 5.0f) vs_results_done();
+        if (clock > p_t->PostShotPause + p_t->ToViewRoundTransition + 5.0f) vs_results_finish();
     }
     ui_element_update(&gVsMode.mElements.mResultsLeft);
     ui_element_update(&gVsMode.mElements.mResultsRight);
