@@ -63,32 +63,12 @@ void vs_results_init(void)
         sim_state_set_defaults(&empty, rules);  // no shot at all: the empty table
         p_shot = &empty;
     }
-    shot_simulator_set_initial_state(p_sim, p_shot);
-    shot_simulator_begin_shot(rules, p_sim);
     // With no puck in use there is nothing to hold.
-    int last = sim_state_last_puck_index(&p_sim->mCurrentState);
-    if (last >= 0 && p_sim->mCurrentState.Puck[last].State != HELD) {
-        p_sim->mCurrentState.Puck[last].State = HELD;
-        debug_printf("vs_results_init: forcing HELD\n");
-    }
-    sim_state_mark_moved_pucks(&p_sim->mCurrentState);
-    game_visuals_follow(&gVsMode.mVisuals, p_sim);
+    if (game_replay_start(rules, p_sim, p_shot, &gVsMode.mVisuals)) debug_printf("vs_results_init: forcing HELD\n");
     ui_element_load(&gVsMode.mElements.mResultsLeft, 30.0f, 92.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f,
                     VS_HUD_DIR "results_2playerleft_background.txt", UI_STATE_SHOWN, 0, 0.0f, 0.0f);
     ui_element_load(&gVsMode.mElements.mResultsRight, 435.0f, 92.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f,
                     VS_HUD_DIR "results_2playerright_background.txt", UI_STATE_SHOWN, 0, 0.0f, 0.0f);
-}
-
-static void vs_results_release_shot(SHOT_SIMULATOR* p_sim, PuckCam* p_cam)
-{
-    p_sim->mStage = SHOT_RUNNING;
-    shot_simulator_reset_shot_flags(p_sim);
-    int last = sim_state_last_puck_index(&p_sim->mCurrentState);
-    if (last >= 0 && p_sim->mCurrentState.Puck[last].State == HELD) p_sim->mCurrentState.Puck[last].State = SLIDING;
-    sim_state_mark_moved_pucks(&p_sim->mCurrentState);
-    puck_cam_set_state(p_cam, &p_sim->mCurrentState);
-    puck_cam_blend_to(p_cam, g_game_timing.ToShotTransition, &g_camera_current, nullptr);
-    p_cam->mPhase = PUCK_CAM_PHASE_FOLLOW;
 }
 
 // The replay is over: up the ladder after a win over the computer, else the
@@ -120,21 +100,9 @@ void vs_results_main(float dt)
     const int rules = vs_rules(p_gm);
     vs_show_remote_message();
     message_ticker_update(&p_visuals->mTicker, dt);
-    shot_simulator_step(rules, p_sim, dt, nullptr, nullptr, &game_sim_callbacks);
+    const bool b_done = game_replay_tick(rules, p_sim, p_cam, dt, 1, 5.0f);
     pucks_update(p_visuals->mPucks, VS_NUM_PUCKS);
-    const GAME_TIMING* p_t = &g_game_timing;
-    if (p_sim->mStage == SHOT_SETUP &&
-        p_sim->mStageTime[SHOT_SETUP] >= p_t->ToSetupTransition + p_t->PostSetupPause + p_t->AiShotDelay)
-        vs_results_release_shot(p_sim, p_cam);
-    if (p_sim->mStage == SHOT_FINISHED) {
-        if (!p_sim->mbEvaluated) shot_simulator_begin_shot(rules, p_sim);
-        const float clock = p_sim->mStageTime[SHOT_FINISHED];
-        if (clock > p_t->PostShotPause && p_cam->mPhase != PUCK_CAM_PHASE_RESULT) {
-            puck_cam_blend_to(p_cam, p_t->ToViewRoundTransition, &g_camera_after_round, nullptr);
-            p_cam->mPhase = PUCK_CAM_PHASE_RESULT;
-        }
-        if (clock > p_t->PostShotPause + p_t->ToViewRoundTransition + 5.0f) vs_results_finish();
-    }
+    if (b_done) vs_results_finish();
     ui_element_update(&gVsMode.mElements.mResultsLeft);
     ui_element_update(&gVsMode.mElements.mResultsRight);
     puck_cam_update(p_cam, dt, &p_sim->mCurrentState);

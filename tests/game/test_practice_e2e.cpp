@@ -377,8 +377,10 @@ protected:
                     b_thrown = wait_for_file(file, mRoundStart, 9000);
                 }
                 if (!b_thrown) return false;
-            } else if (!wait_for_file(file, mRoundStart, 30000)) {
-                return false;  // the computer did not throw
+            } else {
+                // The computer aims and throws; SELECT held runs it fast.
+                if (!board("press SELECT; hold 3000; release SELECT")) return false;
+                if (!wait_for_file(file, mRoundStart, 30000)) return false;  // the computer did not throw
             }
             if (shot < 8) sleep_ms(3000);  // the after-shot views, then the next puck in the hand
         }
