@@ -14,3 +14,8 @@ void acct_count_practice_start(void);
 void acct_count_computer_start(void);
 void acct_count_two_player_start(void);
 void acct_count_remote_start(void);
+// A continue bought during a game against a remote player, against the
+// computer, or between two players on this cabinet.
+void acct_count_remote_continue(void);
+void acct_count_computer_continue(void);
+void acct_count_two_player_continue(void);

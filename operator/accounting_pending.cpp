@@ -13,3 +13,6 @@ void acct_count_practice_start(void) {}
 void acct_count_computer_start(void) {}
 void acct_count_two_player_start(void) {}
 void acct_count_remote_start(void) {}
+void acct_count_remote_continue(void) {}
+void acct_count_computer_continue(void) {}
+void acct_count_two_player_continue(void) {}

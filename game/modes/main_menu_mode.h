@@ -78,7 +78,8 @@ void main_menu_start_remote(int32_t table_type);
 void main_menu_start_tournament(void);
 
 // The points a versus game plays to on the table type: the operator's
-// points per game, 15 when that is 0.
+// points per game, 15 when that is 0. The environment's GAME_TEST_VS_POINTS
+// (1 to 999) takes their place, for whole-game tests of short games.
 int32_t main_menu_versus_points_to_win(int32_t table_type);
 
 // The nearest available item from `from` in direction `step` (-1 up, +1

@@ -1,6 +1,7 @@
 // The main menu's computer-opponent select (row 2), table and rules select
 // (row 5) and the start of the chosen game.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "devices/controls.h"
@@ -399,6 +400,13 @@ void game_menu_draw(void)
 int32_t main_menu_versus_points_to_win(int32_t table_type)
 {
     ASSERT_OR_RETURN(table_type >= 0 && table_type < NONVOL_NUM_RULE_SETS, GAME_INIT_DEFAULT_POINTS);
+    // Whole-game tests play short games: GAME_TEST_VS_POINTS, 1 to 999.
+    const char* p_test_points = getenv("GAME_TEST_VS_POINTS");
+    if (p_test_points != nullptr) {
+        char* p_end = nullptr;
+        long points = strtol(p_test_points, &p_end, 10);
+        if (p_end != p_test_points && *p_end == '\0' && points >= 1 && points <= 999) return (int32_t)points;
+    }
     int32_t points = (int32_t)g_nonvol.ptspergame[table_type];
     return points == 0 ? GAME_INIT_DEFAULT_POINTS : points;
 }
