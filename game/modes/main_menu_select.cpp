@@ -435,10 +435,8 @@ void main_menu_start_versus(int32_t table_type, int32_t ai_index)
     g_vs_game_init.mPlayers[0] = g_player_data[0];
     if (g_opponent_kind == MAIN_MENU_OPPONENT_COMPUTER) {
         ASSERT_OR_RETURN(ai_data_index_is_valid(ai_index));
-        g_vs_game_init.mbComputer[1] = 1;
-        g_vs_game_init.mComputerOpponent[1] = ai_index;
-        g_vs_game_init.mPlayers[1] = ai_data_get(ai_index)->mPlayerData;
-        g_player_data[1] = g_vs_game_init.mPlayers[1];
+        // The opponent's record on the right, also local player 1, in its colour.
+        vs_setup_computer_right(&g_vs_game_init, ai_index);
         g_num_local_players = 1;
         acct_count_computer_start();
     } else {
