@@ -9,6 +9,7 @@
 #include "foundation/lib_file.h"
 #include "foundation/lib_string.h"
 #include "foundation/parser.h"
+#include "records/shot_files.h"
 #include "sim/team.h"
 
 static const char* const skListTypeName = "HIGH_SCORE_LIST";
@@ -212,21 +213,6 @@ bool high_score_list_save(HIGH_SCORE_LIST* p_list, const char* p_path)
 // ---------------------------------------------------------------------------
 // Reading
 
-// A name that stays inside "var/shots": one file name, no directories.
-static bool high_score_shot_name_is_safe(const char* p_name)
-{
-    if (strlen(p_name) >= HIGH_SCORE_SHOT_FILE_SIZE || strstr(p_name, "..") != NULL) {
-        return false;
-    }
-    for (const char* p = p_name; *p != '\0'; p++) {
-        const unsigned char c = (unsigned char)*p;
-        if (c == '/' || c == '\\' || c < 0x20 || c == 0x7f) {
-            return false;
-        }
-    }
-    return true;
-}
-
 static void high_score_read_required(int32_t* p_dest, ParserVar* p_var, const char* p_key)
 {
     const bool b_found = parser_var_get_int(p_dest, p_var, p_key) != 0;
@@ -276,7 +262,7 @@ bool high_score_init(HIGH_SCORE* p_score, ParserVar* p_var)
     }
     char shot[HIGH_SCORE_SHOT_READ_SIZE] = "";
     if (parser_var_get_string(shot, p_var, "ShotFilename") != 0) {
-        if (high_score_shot_name_is_safe(shot)) {
+        if (shot[0] == '\0' || game_shot_name_is_plain(shot)) {
             string_copy_bounded(p_score->ShotFilename, shot, sizeof p_score->ShotFilename);
         } else {
             parser_var_warning(p_var, "HIGH_SCORE: ShotFilename refused, the entry keeps no shot");
