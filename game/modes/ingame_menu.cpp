@@ -14,10 +14,12 @@
 #include "game/modes/popup_menu.h"
 #include "game/play/common_mode.h"
 #include "game/play/game_players.h"
+#include "game/play/game_records.h"
 #include "game/play/game_sounds.h"
 #include "game/play/game_state.h"
 #include "game/pucks/game_cameras.h"
 #include "game/ui/name_entry.h"
+#include "game/ui/ui.h"
 #include "graphics/2d/draw2d.h"
 #include "graphics/2d/tex2d.h"
 #include "net/client.h"
@@ -148,6 +150,84 @@ void ingame_menu_open_name_entry(PopupStack* p_stack, int32_t player_index)
 }
 
 static void open_name_action(PopupStack* p_stack, intptr_t team) { ingame_menu_open_name_entry(p_stack, (int32_t)team); }
+
+// ---------------------------------------------------------------------------
+// High-score name
+
+struct HighScoreName {
+    int mListIndex;
+    int32_t mTimeStamp;
+    int32_t mScore;
+};
+static HighScoreName sHighScoreName;
+
+static void high_score_name_start(const char* p_preload)
+{
+    name_entry_init();
+    name_entry_set_max_len(INGAME_NAME_MAX_LEN);
+    name_entry_set_timeout(true);
+    name_entry_set_text(p_preload);
+    name_entry_set_numeric(false);
+}
+
+static void high_score_name_input(PopupStack* p_stack, float dt)
+{
+    ui_timer_update(dt);
+    if (!name_entry_update(dt)) {
+        return;
+    }
+    const char* p_text = name_entry_get_text();
+    if (p_text[0] != '\0' && badword_check(p_text)) {
+        if (ui_timer_expired()) {
+            popup_menu_close(p_stack);  // time is up: the entry keeps its name
+            return;
+        }
+        sound_play(GAME_SOUND_MISTAKE, 0, 1.0f);
+        high_score_name_start(NULL);
+        return;
+    }
+    if (p_text[0] != '\0') {
+        debug_logf("ingame_menu: high-score name \"%s\"\n", p_text);
+        game_rename_high_score(sHighScoreName.mListIndex, sHighScoreName.mTimeStamp, sHighScoreName.mScore, p_text);
+    }
+    popup_menu_close(p_stack);
+}
+
+static void high_score_name_draw(PopupStack* p_stack)
+{
+    (void)p_stack;
+    name_entry_draw(false, true);
+}
+
+static void high_score_name_build(PopupStack* p_stack, PopupPage* p_page, intptr_t user_data)
+{
+    (void)p_stack;
+    (void)user_data;
+    string_copy_bounded(p_page->mTitle, "High Score", sizeof p_page->mTitle);
+    p_page->mpMenuAction = popup_menu_close_action;
+    p_page->mpInputStep = high_score_name_input;
+    p_page->mpDrawStep = high_score_name_draw;
+    const char* p_preload = "";
+    const HIGH_SCORE_LIST* p_list = game_get_high_scores(sHighScoreName.mListIndex);
+    for (const HIGH_SCORE* p = p_list != NULL ? p_list->mpScores : NULL; p != NULL; p = p->mpNext) {
+        if (p->TimeStamp == sHighScoreName.mTimeStamp && p->Score == sHighScoreName.mScore) {
+            p_preload = p->Name;
+            break;
+        }
+    }
+    high_score_name_start(p_preload);
+    ui_timer_reset(30.0f, 30.0f);
+}
+
+void ingame_menu_open_high_score_name(PopupStack* p_stack, int list_index, int32_t time_stamp, int32_t score)
+{
+    ASSERT_OR_RETURN(list_index >= 0 && list_index < GAME_NUM_HIGH_SCORE_LISTS);
+    sHighScoreName.mListIndex = list_index;
+    sHighScoreName.mTimeStamp = time_stamp;
+    sHighScoreName.mScore = score;
+    debug_logf("ingame_menu_open_high_score_name: list %d score %d\n", list_index, (int)score);
+    ingame_menu_push(p_stack, high_score_name_build, 0);
+}
 
 // ---------------------------------------------------------------------------
 // Colour choice

@@ -33,6 +33,13 @@ void ingame_menu_open_select_team(PopupStack* p_stack);
 void ingame_menu_open_name_entry(PopupStack* p_stack, int32_t player_index);
 // The puck colour and decal choice of a team.
 void ingame_menu_open_color_select(PopupStack* p_stack, int32_t team);
+// After a game: the name of the game's new high-score entry (the entry of
+// the list with the time stamp and score), typed on the grid (at most 19
+// characters; the 30 s countdown accepts), preloaded with the entry's name.
+// A name that passes the filter renames the entry and the list is saved; an
+// offensive name is refused and asked again; an empty name or MENU on an
+// empty entry keeps the entry as it is.
+void ingame_menu_open_high_score_name(PopupStack* p_stack, int list_index, int32_t time_stamp, int32_t score);
 // The remote player refused the challenge.
 void popup_menu_open_declined(PopupStack* p_stack);
 

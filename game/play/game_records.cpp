@@ -273,3 +273,18 @@ void game_clear_all_records(void)
     shot_record_list_save(&g_worst_shots, GAME_WORST_SHOTS_FILE);
     debug_logf("game_clear_all_records: high scores and shot records cleared\n");
 }
+
+bool game_rename_high_score(int list_index, int32_t time_stamp, int32_t score, const char* p_name)
+{
+    ASSERT_OR_RETURN(game_high_score_index_ok(list_index), false);
+    ASSERT_OR_RETURN(p_name != NULL, false);
+    for (HIGH_SCORE* p = sHighScores[list_index].mpScores; p != NULL; p = p->mpNext) {
+        if (p->TimeStamp == time_stamp && p->Score == score) {
+            snprintf(p->Name, sizeof p->Name, "%s", p_name);
+            return high_score_list_save(&sHighScores[list_index], skHighScoreFiles[list_index]);
+        }
+    }
+    debug_logf("game_rename_high_score: no entry of %d at %d in %s\n", (int)score, (int)time_stamp,
+               skHighScoreFiles[list_index]);
+    return false;
+}

@@ -63,3 +63,7 @@ void game_prune_shot_records(void);
 // high-score lists and the best and worst lists in memory too (the emptied
 // lists are saved).
 void game_clear_all_records(void);
+// The entry of the list with the time stamp and score (a game's new entry)
+// takes the name (a bounded copy) and the list is saved; false when no such
+// entry is in the list (it may have dropped out).
+bool game_rename_high_score(int list_index, int32_t time_stamp, int32_t score, const char* p_name);

@@ -11,11 +11,13 @@
 #include "game/modes/ingame_menu.h"
 #include "game/modes/popup_menu.h"
 #include "game/play/game_players.h"
+#include "game/play/game_records.h"
 #include "game/play/game_state.h"
 #include "game/ui/name_entry.h"
 #include "game/ui/ui.h"
 #include "sim/team.h"
 #include "tests/support/report_capture.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -276,6 +278,76 @@ TEST_F(NamePinPageTest, AnEmptyOrOffensiveNameGoesBack)
         EXPECT_FALSE(popup_menu_is_open(&mStack));
         EXPECT_STREQ(g_team_player_info[0].mName, p_name);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The name of a game's new high score, typed after the game.
+class HighScoreNameTest : public NamePinPageTest {
+protected:
+    void SetUp() override
+    {
+        NamePinPageTest::SetUp();
+        ASSERT_EQ(system("mkdir -p var/hs"), 0);
+        HIGH_SCORE* p_entry = high_score_create();
+        snprintf(p_entry->Name, sizeof p_entry->Name, "%s", "THE BAR");
+        p_entry->Score = 42;
+        p_entry->TimeStamp = 777;
+        game_add_high_score(p_entry, GAME_HS_PRO);
+    }
+    void TearDown() override
+    {
+        game_clear_high_scores(GAME_HS_PRO);
+        NamePinPageTest::TearDown();
+    }
+    const char* entry_name() { return game_get_high_scores(GAME_HS_PRO)->mpScores->Name; }
+    // From "DONE" up to the top row and left to "A", then SELECT.
+    void type_a(int count)
+    {
+        press_times(TRACKBALL_UP, 4);
+        press_times(TRACKBALL_LEFT, 13);
+        press_times(BUTTON_SELECT, count);
+    }
+    TempDirScope mTemp{ "hsname" };
+};
+
+TEST_F(HighScoreNameTest, TheTypedNameRenamesTheEntry)
+{
+    ingame_menu_open_high_score_name(&mStack, GAME_HS_PRO, 777, 42);
+    EXPECT_STREQ(name_entry_get_text(), "THE BAR") << "preloaded with the entry's name";
+    press_times(BUTTON_COMM, 7);
+    type_a(3);
+    accept();
+    EXPECT_FALSE(popup_menu_is_open(&mStack));
+    EXPECT_STREQ(entry_name(), "AAA");
+    HIGH_SCORE_LIST loaded = { nullptr, 0 };
+    ASSERT_TRUE(high_score_list_load(&loaded, "var/hs/pro.og"));
+    EXPECT_STREQ(loaded.mpScores->Name, "AAA");
+    high_score_list_free(&loaded);
+}
+
+TEST_F(HighScoreNameTest, AnOffensiveNameIsAskedAgainAndAnEmptyOneKeepsTheEntry)
+{
+    ingame_menu_open_high_score_name(&mStack, GAME_HS_PRO, 777, 42);
+    name_entry_set_text("SHITHEAD");
+    accept();
+    ASSERT_TRUE(popup_menu_is_open(&mStack)) << "refused, asked again";
+    EXPECT_STREQ(name_entry_get_text(), "");
+    EXPECT_STREQ(entry_name(), "THE BAR");
+    accept();
+    EXPECT_FALSE(popup_menu_is_open(&mStack));
+    EXPECT_STREQ(entry_name(), "THE BAR");
+}
+
+TEST_F(HighScoreNameTest, TheCountdownAcceptsTheNameShown)
+{
+    ingame_menu_open_high_score_name(&mStack, GAME_HS_PRO, 777, 42);
+    press_times(BUTTON_COMM, 4);  // "THE"
+    for (int tick = 0; tick < 70 * 60 && popup_menu_is_open(&mStack); tick++) press(0);
+    EXPECT_FALSE(popup_menu_is_open(&mStack));
+    EXPECT_STREQ(entry_name(), "THE");
 }
 
 }  // namespace
