@@ -9,6 +9,7 @@
 #include "foundation/lib_file.h"
 #include "foundation/lib_string.h"
 #include "foundation/parser.h"
+#include "records/record_file.h"
 #include "records/shot_files.h"
 #include "sim/team.h"
 
@@ -191,22 +192,9 @@ bool high_score_list_save(HIGH_SCORE_LIST* p_list, const char* p_path)
     parser_scope_push();
     high_score_register_types();
     ParserVar* p_root = high_score_list_create_parser_var(p_list, skListVarName);
-    char* p_text = NULL;
-    uint32_t length = 0;
-    if (p_root != NULL) {
-        p_text = parser_var_write_text(p_root, &length);
-        parser_var_destroy(p_root);
-    }
+    // The text is made while the types are registered.
+    const bool b_saved = record_file_write(p_root, p_path, "high_score_list_save");
     parser_scope_pop();
-    if (p_text == NULL) {
-        debug_logf("high_score_list_save: unable to format %s\n", p_path);
-        return false;
-    }
-    const bool b_saved = file_write_replace(p_text, p_path, length);
-    MEM_FREE(p_text);
-    if (!b_saved) {
-        debug_logf("high_score_list_save: %s not written; the previous file is kept\n", p_path);
-    }
     return b_saved;
 }
 
@@ -396,27 +384,19 @@ bool high_score_list_load(HIGH_SCORE_LIST* p_list, const char* p_path)
         return false;
     }
     HighScoreRead result = HIGH_SCORE_READ_MISSING;
-    uint32_t size = 0;
-    // The reader keeps one token per character in one block.
-    if (file_get_size(&size, p_path) && size > 0 &&
-        size <= (uint32_t)INT32_MAX / (uint32_t)(sizeof(ParserToken) + 1)) {
-        char* p_chars = (char*)MEM_ALLOC_ARRAY(size);
-        const uint32_t length = p_chars != NULL ? file_read(p_chars, p_path, size) : 0;
-        if (length > 0) {
-            result = high_score_list_read(p_list, p_path, p_chars, (int32_t)length);
-        }
-        if (p_chars != NULL) {
-            MEM_FREE(p_chars);
-        }
-    } else if (file_get_size(&size, p_path)) {
-        result = HIGH_SCORE_READ_DAMAGED;  // empty, or too large to read
+    uint32_t length = 0;
+    RecordFileRead state = RECORD_FILE_MISSING;
+    char* p_chars = record_file_read(p_path, &length, &state);
+    if (p_chars != NULL) {
+        result = high_score_list_read(p_list, p_path, p_chars, (int32_t)length);
+        MEM_FREE(p_chars);
+    } else if (state == RECORD_FILE_EMPTY || state == RECORD_FILE_TOO_LARGE) {
+        result = HIGH_SCORE_READ_DAMAGED;
     }
     // A file that holds entries the reader could not take is kept aside, so
     // the next save does not write over what is left of them.
-    if (result == HIGH_SCORE_READ_DAMAGED || result == HIGH_SCORE_READ_PARTLY) {
-        if (size > 0) {
-            file_keep_damaged(p_path, NULL, 0);
-        }
+    if ((result == HIGH_SCORE_READ_DAMAGED || result == HIGH_SCORE_READ_PARTLY) && state != RECORD_FILE_EMPTY) {
+        file_keep_damaged(p_path, NULL, 0);
     }
     if (result == HIGH_SCORE_READ_MISSING || result == HIGH_SCORE_READ_DAMAGED) {
         debug_logf("unable to load high score list from file %s\n", p_path);

@@ -10,6 +10,7 @@
 #include "foundation/lib_file.h"
 #include "foundation/lib_string.h"
 #include "foundation/parser.h"
+#include "records/record_file.h"
 #include "records/shot_files.h"
 #include "sim/sim_table.h"
 
@@ -137,22 +138,8 @@ bool shot_record_list_save(SHOT_RECORD_LIST* p_list, const char* p_path)
     parser_scope_push();
     shot_record_register_types();
     ParserVar* p_root = shot_record_list_create_parser_var(p_list, skListVarName);
-    char* p_text = NULL;
-    uint32_t length = 0;
-    if (p_root != NULL) {
-        p_text = parser_var_write_text(p_root, &length);
-        parser_var_destroy(p_root);
-    }
+    const bool b_saved = record_file_write(p_root, p_path, "shot_record_list_save");
     parser_scope_pop();
-    if (p_text == NULL) {
-        debug_logf("shot_record_list_save: unable to format %s\n", p_path);
-        return false;
-    }
-    const bool b_saved = file_write_replace(p_text, p_path, length);
-    MEM_FREE(p_text);
-    if (!b_saved) {
-        debug_logf("shot_record_list_save: %s not written; the previous file is kept\n", p_path);
-    }
     return b_saved;
 }
 
@@ -272,23 +259,18 @@ bool shot_record_list_load(SHOT_RECORD_LIST* p_list, const char* p_path)
     ASSERT_OR_RETURN(p_list != NULL, false);
     shot_record_list_clear(p_list);
     ASSERT_OR_RETURN(p_path != NULL, false);
-    uint32_t size = 0;
-    if (!file_get_size(&size, p_path)) {
-        debug_logf("unable to load shot record list from file %s\n", p_path);
-        return false;
-    }
+    uint32_t length = 0;
+    RecordFileRead state = RECORD_FILE_MISSING;
+    char* p_chars = record_file_read(p_path, &length, &state);
     int result = -1;
-    if (size > 0 && size <= (uint32_t)INT32_MAX / (uint32_t)(sizeof(ParserToken) + 1)) {
-        char* p_chars = (char*)MEM_ALLOC_ARRAY(size);
-        const uint32_t length = p_chars != NULL ? file_read(p_chars, p_path, size) : 0;
-        if (length > 0) {
-            result = shot_record_list_parse(p_list, p_path, p_chars, (int32_t)length);
-        }
-        if (p_chars != NULL) MEM_FREE(p_chars);
+    if (p_chars != NULL) {
+        result = shot_record_list_parse(p_list, p_path, p_chars, (int32_t)length);
+        MEM_FREE(p_chars);
     }
     // What is left of a damaged file is kept aside before the list is saved
     // again over it.
-    if (result <= 0 && size > 0) {
+    const bool b_damaged = state == RECORD_FILE_TOO_LARGE || (state == RECORD_FILE_READ_OK && result <= 0);
+    if (b_damaged) {
         file_keep_damaged(p_path, NULL, 0);
     }
     if (result < 0) {

@@ -217,7 +217,7 @@ static bool popup_pages(DatakitContext* p_ctx)
 // top and the grid area below. The letter grid's cells are centred from
 // x 66 to 546 and from screen y 204 to 369; the digit grid's one row at 269.
 static bool popup_entry_background(DatakitContext* p_ctx, const std::string& name, const char* p_title,
-                                   float grid_top, float grid_bottom)
+                                   float grid_top, float grid_bottom, const char* p_help)
 {
     UiCanvas canvas;
     ui_canvas_init(&canvas, 644, 484);
@@ -231,16 +231,19 @@ static bool popup_entry_background(DatakitContext* p_ctx, const std::string& nam
     ui_canvas_outline(&canvas, ox + 40, oy + 88, ox + 600, oy + 164, 10, 2, UiColor{ 0.6f, 0.6f, 0.7f, 1 });
     ui_canvas_panel(&canvas, ox + 44, oy + grid_top, ox + 596, oy + grid_bottom, 12, UiColor{ 0, 0, 0, 0.35f },
                     UiColor{ 0, 0, 0, 0.35f });
-    b_ok = ui_canvas_text(&canvas, "TRACKBALL: move    SELECT: type    CAMERA: space    COMM: erase    MENU: done",
-                          UI_FACE_SANS, 13, ox + 320, oy + 422, 560, kWhite) && b_ok;
+    b_ok = ui_canvas_text(&canvas, p_help, UI_FACE_SANS, 13, ox + 320, oy + 422, 560, kWhite) && b_ok;
     return popup_write_still(p_ctx, canvas, name) && b_ok;
 }
 
 static bool popup_entry(DatakitContext* p_ctx)
 {
-    bool b_ok = popup_entry_background(p_ctx, "UI/enter_/background_name", "ENTER YOUR NAME", 172, 400);
-    b_ok = popup_entry_background(p_ctx, "UI/enter_/background_info", "ENTER PLAYER INFO", 172, 400) && b_ok;
-    b_ok = popup_entry_background(p_ctx, "UI/enter_/background_number", "ENTER YOUR PIN", 236, 300) && b_ok;
+    const char* p_letters_help = "TRACKBALL: move    SELECT: type    CAMERA: space    COMM: erase    MENU: done";
+    const char* p_digits_help = "TRACKBALL: move    SELECT: type    COMM: erase    MENU: done";
+    bool b_ok = popup_entry_background(p_ctx, "UI/enter_/background_name", "ENTER YOUR NAME", 172, 400, p_letters_help);
+    b_ok = popup_entry_background(p_ctx, "UI/enter_/background_info", "ENTER PLAYER INFO", 172, 400, p_letters_help) &&
+           b_ok;
+    b_ok = popup_entry_background(p_ctx, "UI/enter_/background_number", "ENTER YOUR PIN", 236, 300, p_digits_help) &&
+           b_ok;
     // The cursor cell: a frame centred on the cell's letter (the element's
     // top-left stands 38 left and 46 above the text's base point).
     {
