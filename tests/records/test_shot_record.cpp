@@ -250,6 +250,11 @@ TEST_F(ShotRecordFiles, MissingEmptyAndDamagedFilesGiveAnEmptyList)
         shot_record_list_load(&mList, "var/shots/best.og");
         EXPECT_LE(mList.NumRecords, 1);
         for (int ii = 0; ii < mList.NumRecords; ii++) EXPECT_TRUE(mList.Records[ii].mbValid);
+        // What could not be read is kept aside before the list is saved again.
+        if (!text.empty()) {
+            EXPECT_EQ(test_read_file("var/shots/best.og.damaged"), text);
+        }
+        ASSERT_EQ(system("rm -f var/shots/best.og.damaged*"), 0);
     }
 }
 
