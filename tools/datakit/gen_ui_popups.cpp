@@ -9,11 +9,14 @@
 // yellow for the selected item, 3 and 4 in white for the others) and the
 // instructions line. Item pictures are placed by their scripts, beside the
 // arrow's place for their row.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "tools/datakit/datakit.h"
+#include "tools/datakit/kit_image.h"
+#include "tools/datakit/kit_puck_skin.h"
 #include "tools/datakit/ui_canvas.h"
 
 enum { POPUP_SOUND_NONE = 255, POPUP_SOUND_CLICK = 7 };
@@ -263,49 +266,39 @@ static bool popup_entry(DatakitContext* p_ctx)
 }
 
 // The colour choice: eight colours across (red, pink, orange, yellow, green,
-// purple, black, blue) by eight decals down. The picture is drawn 512 by
-// 512 centred on the screen; column c is centred at screen x 93 + 65 c, row
-// r at screen y 76 + 43 r.
-static void popup_draw_decal(UiCanvas* p_canvas, float cx, float cy, int decal)
+// purple, black, blue) by eight decals down, each puck drawn with the skin
+// the puck takes. The picture is drawn 512 by 512 centred on the screen;
+// column c is centred at screen x 93 + 65 c, row r at screen y 76 + 43 r.
+static const int kColumnColors[8] = { 0, 5, 7, 3, 2, 4, 6, 1 };
+
+// A puck skin of `size` pixels as a disc centred at (cx, cy), on a grey edge.
+static void popup_draw_skin(UiCanvas* p_canvas, float cx, float cy, int colour, int decal, int size)
 {
-    const UiColor mark = UiColor{ 1, 1, 1, 0.85f };
-    switch (decal) {
-    case 0: break;
-    case 1: ui_canvas_disc(p_canvas, cx, cy, 6, mark); break;
-    case 2: ui_canvas_ring(p_canvas, cx, cy, 10, 2.5f, mark); break;
-    case 3: ui_canvas_panel(p_canvas, cx - 15, cy - 2.5f, cx + 15, cy + 2.5f, 1, mark, mark); break;
-    case 4:
-        ui_canvas_panel(p_canvas, cx - 15, cy - 2.5f, cx + 15, cy + 2.5f, 1, mark, mark);
-        ui_canvas_panel(p_canvas, cx - 2.5f, cy - 15, cx + 2.5f, cy + 15, 1, mark, mark);
-        break;
-    case 5:
-        ui_canvas_disc(p_canvas, cx - 7, cy, 4, mark);
-        ui_canvas_disc(p_canvas, cx + 7, cy, 4, mark);
-        break;
-    case 6: ui_canvas_burst(p_canvas, cx, cy, 4, 11, 5, mark); break;
-    default:
-        ui_canvas_ring(p_canvas, cx, cy, 13, 2, mark);
-        ui_canvas_ring(p_canvas, cx, cy, 6, 2, mark);
-        break;
+    ui_canvas_disc(p_canvas, cx, cy, 0.5f * (float)size + 3.0f, UiColor{ 0.78f, 0.78f, 0.82f, 1 });
+    KitImage skin;
+    kit_puck_skin_paint(&skin, colour, decal, size);
+    const float radius = 0.5f * (float)size;
+    for (int y = 0; y < size; y++) {
+        for (int x = 0; x < size; x++) {
+            const float d = std::hypot((float)x + 0.5f - radius, (float)y + 0.5f - radius);
+            const float coverage = std::min(1.0f, std::max(0.0f, radius - d + 0.5f));
+            if (coverage <= 0.0f) continue;
+            const KitColor k = kit_image_get(&skin, x, y);
+            ui_canvas_blend(p_canvas, (int)(cx - radius) + x, (int)(cy - radius) + y, UiColor{ k.mR, k.mG, k.mB, k.mA },
+                            coverage);
+        }
     }
 }
 
 static bool popup_color_choice(DatakitContext* p_ctx)
 {
-    static const UiColor kColumnColors[8] = {
-        UiColor{ 0.85f, 0.1f, 0.1f, 1 },  UiColor{ 0.98f, 0.45f, 0.7f, 1 }, UiColor{ 0.98f, 0.55f, 0.08f, 1 },
-        UiColor{ 0.95f, 0.88f, 0.1f, 1 }, UiColor{ 0.15f, 0.7f, 0.2f, 1 },  UiColor{ 0.55f, 0.2f, 0.75f, 1 },
-        UiColor{ 0.1f, 0.1f, 0.1f, 1 },   UiColor{ 0.15f, 0.3f, 0.9f, 1 },
-    };
     UiCanvas grid;
     ui_canvas_init(&grid, 512, 512);
     for (int column = 0; column < 8; column++) {
         for (int row = 0; row < 8; row++) {
             const float cx = 93.0f + 65.0f * (float)column - 64.0f;
             const float cy = 76.0f + 43.0f * (float)row + 16.0f;
-            ui_canvas_disc(&grid, cx, cy, 19, UiColor{ 0.78f, 0.78f, 0.82f, 1 });
-            ui_canvas_disc(&grid, cx, cy, 16, kColumnColors[column]);
-            popup_draw_decal(&grid, cx, cy, row);
+            popup_draw_skin(&grid, cx, cy, kColumnColors[column], row, 34);
         }
     }
     bool b_ok = ui_canvas_write(p_ctx, &grid, "tex2d/puckselect.png");
