@@ -9,3 +9,7 @@ void acct_event_service_credit(void);
 void acct_event_game_start(void);
 void acct_event_game_end(void);
 void event_log_write(char letter);
+// RESET STATS: clears the since-reset counters, keeps the lifetime ones.
+void acct_reset(void);
+// The statistics screen's 2D draw (VIEW STATS).
+void acct_draw_statistics(void);

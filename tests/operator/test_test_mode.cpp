@@ -1,6 +1,6 @@
-// The test mode until the service menu exists: it returns to attract on MENU,
-// and after a door entry when the door closes; leaving switches normal
-// operation back on.
+// The test mode: it returns to attract when the operator leaves the top menu
+// (MENU), and after a door entry (METER EMULATION) when the door closes;
+// leaving switches normal operation back on.
 #include <gtest/gtest.h>
 
 #include "devices/controls.h"
@@ -76,7 +76,7 @@ TEST_F(TestModeScreen, ReturnsToAttractOnMenuOrWhenTheDoorCloses)
         {"TEST entry, MENU held from before", false, BUTTON_MENU, 0, false},
         {"door entry, door open", true, BUTTON_DOOR, 0, false},
         {"door entry, door closed", true, 0, BUTTON_DOOR, true},
-        {"door entry, MENU pressed", true, BUTTON_DOOR | BUTTON_MENU, BUTTON_MENU, true},
+        {"door entry, MENU pressed with the door open", true, BUTTON_DOOR | BUTTON_MENU, BUTTON_MENU, false},
     };
     for (const Case& c : cases) {
         gLeaves = 0;
