@@ -163,7 +163,7 @@ void clear_high_scores(void)
 
 // The credits on the machine go; the coin-meter pulses still owed for money
 // already taken are kept (the meter must count every coin).
-static void operator_clear_balance(void) { credits_clear(); }
+static void operator_clear_balance(void) { credits_clear_balance(); }
 static void clear_credits_balance(void) { operator_clear_balance(); }
 
 void factory_reset(void)

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include "devices/controls.h"
+#include "devices/credits.h"
 #include "foundation/lib_timer.h"
 #include "foundation/timezone.h"
 #include "graphics/screen/mode_def.h"
@@ -276,7 +277,11 @@ TEST_F(OperatorMenuTest, FactoryResetsKeepOrClearTheLocation)
     strcpy(g_nonvol.arc, "THE LOFT");
     strcpy(g_nonvol.cty, "PORTLAND");
     g_nonvol.centscredit = 150;
+    credits_clear();
+    credits_add(0.5f, true);  // two coins not yet pulsed on the meter
     factory_reset();
+    EXPECT_EQ(credits_get(), 0.0f) << "the credits go";
+    EXPECT_FLOAT_EQ(credits_meter_pending(), 0.5f) << "the meter pulses owed stay";
     EXPECT_STREQ(g_nonvol.arc, "THE LOFT");
     EXPECT_STREQ(g_nonvol.cty, "PORTLAND");
     EXPECT_EQ(g_nonvol.centscredit, 75u);
