@@ -322,7 +322,7 @@ void operator_menu_run_draw_2d(void)
 {
     if (sMenu.mpDraw2D != nullptr) sMenu.mpDraw2D(sMenu.mArg);
     if (sMenu.mbTextEntry && sbTextEntryInstalled) {
-        if (sTextEntry.mpDraw != nullptr) sTextEntry.mpDraw(0, 0);
+        if (sTextEntry.mpDraw != nullptr) sTextEntry.mpDraw(false, false);
         operator_menu_print(FNT_KOZUKA24, FONT_ALIGN_CENTER, 320.0f, 420.0f, kWhite, sMenu.mTextPrompt);
     }
 }

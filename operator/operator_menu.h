@@ -88,7 +88,7 @@ struct OperatorTextEntry {
     void (*mpSetText)(const char* p_text);
     const char* (*mpGetText)(void);
     bool (*mpUpdate)(float dt);     // true once the entry is done
-    void (*mpDraw)(int info_background, int check_bad_words);
+    void (*mpDraw)(bool b_info_background, bool b_check_bad_words);
 };
 void operator_menu_set_text_entry(const OperatorTextEntry* p_entry);
 

@@ -66,6 +66,17 @@ static void main_high_scores_cleared(void)
     for (int ii = 0; ii < GAME_NUM_HIGH_SCORE_LISTS; ii++) game_clear_high_scores(ii);
     game_load_shot_records();
 }
+// The service menu's text settings are typed on the name entry's grid (once
+// the name entry is part of the game).
+#if __has_include("game/ui/name_entry.h")
+#include "game/ui/name_entry.h"
+static const OperatorTextEntry sOperatorTextEntry = {name_entry_init,     name_entry_set_max_len, name_entry_set_numeric,
+                                                     name_entry_set_timeout, name_entry_set_text, name_entry_get_text,
+                                                     name_entry_update,   name_entry_draw};
+#define MAIN_OPERATOR_TEXT_ENTRY (&sOperatorTextEntry)
+#else
+#define MAIN_OPERATOR_TEXT_ENTRY nullptr
+#endif
 static const OperatorMenuGameCalls sOperatorMenuGameCalls = {main_menu_print_money, main_service_opened, nullptr,
                                                              main_high_scores_cleared};
 
@@ -80,5 +91,6 @@ void main_install_interfaces(void)
     controls_set_input(&g_window_controls_input);
     test_mode_set_game_calls(&sTestModeGameCalls);
     operator_menu_set_game_calls(&sOperatorMenuGameCalls);
+    operator_menu_set_text_entry(MAIN_OPERATOR_TEXT_ENTRY);
     announcer_set_game_hooks(&sAnnouncerGameHooks);
 }

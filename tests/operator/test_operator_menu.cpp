@@ -417,3 +417,41 @@ TEST_F(OperatorMenuTest, WizardWaitsForTestAndNeedsNameAndCity)
     setup_wizard_mode_def.mpExit();
     test_mode_set_game_calls(nullptr);
 }
+
+namespace {
+// A text entry that takes its preload and is done at the second update.
+std::string gEntryText;
+int gEntryUpdates = 0;
+int gEntryMaxLen = 0;
+bool gbEntryDigits = true;
+void fake_entry_init(void) { gEntryUpdates = 0; gEntryText.clear(); }
+void fake_entry_max_len(int max_len) { gEntryMaxLen = max_len; }
+void fake_entry_numeric(bool b_digits) { gbEntryDigits = b_digits; }
+void fake_entry_timeout(bool) {}
+void fake_entry_set_text(const char* p_text) { gEntryText = p_text != nullptr ? p_text : ""; }
+const char* fake_entry_get_text(void) { return gEntryText.c_str(); }
+bool fake_entry_update(float) { return ++gEntryUpdates >= 2; }
+const OperatorTextEntry kFakeEntry = {fake_entry_init, fake_entry_max_len, fake_entry_numeric, fake_entry_timeout,
+                                      fake_entry_set_text, fake_entry_get_text, fake_entry_update, nullptr};
+}  // namespace
+
+TEST_F(OperatorMenuTest, TextSettingsAreTypedOnTheEntryAndCleaned)
+{
+    operator_menu_set_text_entry(&kFakeEntry);
+    operator_menu_open_wizard();  // cursor on "Arcade Name"
+    strcpy(g_nonvol.arc, "OLD");
+    press(BUTTON_SELECT);
+    EXPECT_TRUE(operator_menu_text_entry_running());
+    EXPECT_EQ(operator_menu_cursor(), -1) << "no cursor while the entry runs";
+    EXPECT_EQ(gEntryMaxLen, (int)sizeof g_nonvol.arc) << "the entry allows the field's width - 1";
+    EXPECT_FALSE(gbEntryDigits) << "the letter grid";
+    EXPECT_EQ(gEntryText, "OLD") << "preloaded with the current text";
+    gEntryText = "THE LOFT\x01TAIL";  // a control character ends the text
+    frame(0);
+    frame(0);
+    EXPECT_FALSE(operator_menu_text_entry_running());
+    EXPECT_STREQ(g_nonvol.arc, "THE LOFT");
+    operator_menu_set_text_entry(nullptr);
+    press(BUTTON_SELECT);
+    EXPECT_FALSE(operator_menu_text_entry_running()) << "without an entry nothing starts";
+}
