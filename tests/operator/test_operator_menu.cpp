@@ -214,7 +214,8 @@ TEST_F(OperatorMenuTest, IpOctetWrapsAloneAndDateCarries)
     press(BUTTON_MENU);
     EXPECT_EQ(operator_menu_ip_edit_item(), -1);
 
-    // 31 January 2030 10:00 in the operator's zone, month + 1: 3 March.
+    // 31 January 2030 10:00 in the operator's zone; the month + 1 carries
+    // into 3 March. GAME OPTIONS, LOCAL TOURNAMENT SETUP, "Start Date/Time".
     const MenuValueStruct* p_start = find_value("Local Tournament Setup", "Start Date/Time");
     ASSERT_NE(p_start, nullptr);
     struct tm local = {};
@@ -228,12 +229,32 @@ TEST_F(OperatorMenuTest, IpOctetWrapsAloneAndDateCarries)
     char text[64];
     operator_menu_format_value(p_start, text, sizeof text);
     EXPECT_STREQ(text, "01/31/2030 10:00AM");
-    // The same carry the edit makes (field 0, +1).
-    local.tm_mon += 1;
-    local.tm_isdst = -1;
-    *(uint32_t*)p_start->mpValue = (uint32_t)timezone_mktime(&local, p_zone);
+    press(BUTTON_MENU);
+    press(BUTTON_MENU);
+    press(BUTTON_MENU);
+    operator_menu_open();
+    press(TRACKBALL_DOWN);
+    press(TRACKBALL_DOWN);
+    press(TRACKBALL_DOWN);
+    press(BUTTON_SELECT);
+    press(TRACKBALL_UP);
+    press(BUTTON_SELECT);
+    ASSERT_STREQ(operator_menu_current()->mTitle, "Local Tournament Setup");
+    press(TRACKBALL_DOWN);
+    press(TRACKBALL_DOWN);
+    press(BUTTON_SELECT);
+    EXPECT_EQ(operator_menu_date_edit_item(), 1);
+    EXPECT_EQ(operator_menu_date_edit_field(), 0) << "the month first";
+    select_and(TRACKBALL_RIGHT);
     operator_menu_format_value(p_start, text, sizeof text);
     EXPECT_STREQ(text, "03/03/2030 10:00AM");
+    press(TRACKBALL_RIGHT);
+    press(TRACKBALL_RIGHT);  // the year
+    for (int ii = 0; ii < 8; ii++) select_and(TRACKBALL_RIGHT);
+    operator_menu_format_value(p_start, text, sizeof text);
+    EXPECT_STREQ(text, "03/03/2036 10:00AM") << "the year is held at 2036";
+    press(BUTTON_MENU);
+    EXPECT_EQ(operator_menu_date_edit_item(), -1);
 }
 
 TEST_F(OperatorMenuTest, ConfirmationNeedsAFreshHoldOfMoreThanASecond)
