@@ -395,28 +395,11 @@ static bool menu_tick_text_entry(void)
     return true;
 }
 
-static bool menu_tick_ip_edit(const MenuValueStruct* p_value)
+static void menu_ip_step(uint32_t* p_word, int octet, int direction)
 {
-    if (sMenu.mIpItem < 0) return false;
-    if (controls_pressed(BUTTON_MENU) || p_value == nullptr || p_value->mType != MENU_VALUE_IP) {
-        sMenu.mIpItem = -1;
-        return true;
-    }
-    if (!menu_held(BUTTON_SELECT)) {
-        if (controls_pressed(TRACKBALL_LEFT) && sMenu.mIpOctet > 0) sMenu.mIpOctet--;
-        if (controls_pressed(TRACKBALL_RIGHT) && sMenu.mIpOctet < 3) sMenu.mIpOctet++;
-        return true;
-    }
-    int direction = 0;
-    if (controls_pressed(TRACKBALL_RIGHT)) direction = 1;
-    if (controls_pressed(TRACKBALL_LEFT)) direction = -1;
-    if (direction != 0) {
-        uint32_t* p_word = (uint32_t*)p_value->mpValue;
-        const int shift = (3 - sMenu.mIpOctet) * 8;
-        const uint32_t octet = ((*p_word >> shift) + (uint32_t)direction) & 0xffu;
-        *p_word = (*p_word & ~(0xffu << shift)) | (octet << shift);
-    }
-    return true;
+    const int shift = (3 - octet) * 8;
+    const uint32_t value = ((*p_word >> shift) + (uint32_t)direction) & 0xffu;
+    *p_word = (*p_word & ~(0xffu << shift)) | (value << shift);
 }
 
 static void menu_date_step(uint32_t* p_word, int field, int direction)
@@ -438,24 +421,39 @@ static void menu_date_step(uint32_t* p_word, int field, int direction)
     if (seconds >= 0 && (uint64_t)seconds <= 0xFFFFFFFFull) *p_word = (uint32_t)seconds;
 }
 
-static bool menu_tick_date_edit(const MenuValueStruct* p_value)
+// The IPv4 and date edits: MENU ends the edit; without SELECT held LEFT and
+// RIGHT choose the field (octet 0..3, date field 0..4); with SELECT held
+// they change it by one. True while the edit runs (nothing else this frame).
+struct MenuFieldEdit {
+    int* mpItem;
+    int* mpField;
+    int mLastField;
+    int32_t mType;
+    void (*mpStep)(uint32_t* p_word, int field, int direction);
+};
+
+static bool menu_tick_field_edit(const MenuFieldEdit* p_edit, const MenuValueStruct* p_value)
 {
-    if (sMenu.mDateItem < 0) return false;
-    if (controls_pressed(BUTTON_MENU) || p_value == nullptr || p_value->mType != MENU_VALUE_DATETIME) {
-        sMenu.mDateItem = -1;
+    if (*p_edit->mpItem < 0) return false;
+    if (controls_pressed(BUTTON_MENU) || p_value == nullptr || p_value->mType != p_edit->mType) {
+        *p_edit->mpItem = -1;
         return true;
     }
     if (!menu_held(BUTTON_SELECT)) {
-        if (controls_pressed(TRACKBALL_LEFT) && sMenu.mDateField > 0) sMenu.mDateField--;
-        if (controls_pressed(TRACKBALL_RIGHT) && sMenu.mDateField < MENU_NUM_DATE_FIELDS - 1) sMenu.mDateField++;
+        if (controls_pressed(TRACKBALL_LEFT) && *p_edit->mpField > 0) (*p_edit->mpField)--;
+        if (controls_pressed(TRACKBALL_RIGHT) && *p_edit->mpField < p_edit->mLastField) (*p_edit->mpField)++;
         return true;
     }
     int direction = 0;
     if (controls_pressed(TRACKBALL_RIGHT)) direction = 1;
     if (controls_pressed(TRACKBALL_LEFT)) direction = -1;
-    if (direction != 0) menu_date_step((uint32_t*)p_value->mpValue, sMenu.mDateField, direction);
+    if (direction != 0) p_edit->mpStep((uint32_t*)p_value->mpValue, *p_edit->mpField, direction);
     return true;
 }
+
+static const MenuFieldEdit kIpEdit = {&sMenu.mIpItem, &sMenu.mIpOctet, 3, MENU_VALUE_IP, menu_ip_step};
+static const MenuFieldEdit kDateEdit = {&sMenu.mDateItem, &sMenu.mDateField, MENU_NUM_DATE_FIELDS - 1,
+                                        MENU_VALUE_DATETIME, menu_date_step};
 
 // The stored time, when earlier than now, becomes the current hour.
 static void menu_date_start(const MenuValueStruct* p_value)
@@ -553,8 +551,8 @@ void operator_menu_tick(int32_t arg)
     const MenuValueStruct* p_value = operator_menu_item_value(p_item);
 
     if (menu_tick_text_entry()) return;
-    if (menu_tick_ip_edit(p_value)) return;
-    if (menu_tick_date_edit(p_value)) return;
+    if (menu_tick_field_edit(&kIpEdit, p_value)) return;
+    if (menu_tick_field_edit(&kDateEdit, p_value)) return;
 
     if (!menu_held(BUTTON_SELECT)) {
         if (controls_pressed(TRACKBALL_DOWN)) {
