@@ -183,6 +183,14 @@ void operator_menu_format_value(const MenuValueStruct* p_value, char* p_out, int
     ASSERT_OR_RETURN(p_out != nullptr && out_size > 0);
     p_out[0] = '\0';
     ASSERT_OR_RETURN(p_value != nullptr && p_value->mpValue != nullptr);
+    if (p_value->mType == MENU_VALUE_TEXT_DIGITS) {
+        // A digit text is a PIN: one "*" a digit.
+        const size_t len = strlen((const char*)p_value->mpValue);
+        size_t ii = 0;
+        for (; ii < len && ii + 1 < (size_t)out_size; ii++) p_out[ii] = '*';
+        p_out[ii] = '\0';
+        return;
+    }
     if (menu_value_is_text(p_value->mType)) {
         snprintf(p_out, (size_t)out_size, "%s", (const char*)p_value->mpValue);
         return;

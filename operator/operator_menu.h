@@ -155,7 +155,8 @@ const char* operator_menu_item_label(const MenuItemStruct* p_item);
 // One step of a value item: direction -1 or +1, the step of its type,
 // skipping values the labels mark as not choosable, clamped to the range.
 void operator_menu_step_value(const MenuValueStruct* p_value, int direction);
-// The value as the menu shows it (money without the country's form).
+// The value as the menu shows it (money without the country's form; a
+// digit text, a PIN, as one "*" a digit).
 void operator_menu_format_value(const MenuValueStruct* p_value, char* p_out, int out_size);
 int operator_menu_value_step(int32_t type);
 

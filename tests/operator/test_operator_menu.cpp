@@ -476,3 +476,62 @@ TEST_F(OperatorMenuTest, TextSettingsAreTypedOnTheEntryAndCleaned)
     press(BUTTON_SELECT);
     EXPECT_FALSE(operator_menu_text_entry_running()) << "without an entry nothing starts";
 }
+
+TEST_F(OperatorMenuTest, StateItemFollowsTheCountryAndPinsAreMasked)
+{
+    const MenuStruct* p_location = operator_menu_find("LOCATION INFO");
+    ASSERT_NE(p_location, nullptr);
+    const MenuItemStruct* p_state = &p_location->mpItems[3];
+    ASSERT_EQ(p_state->mKind, MENU_ITEM_INDEXED);
+    struct Case {
+        uint32_t mCountry;
+        const char* mpLabel;
+        uint32_t mChoices;  // 0: no value ("N/A")
+    };
+    const Case cases[] = {{212, "State", 51}, {34, "Province", 13}, {210, "Region", 12}, {13, "State", 8}, {102, "N/A", 0}};
+    for (const Case& c : cases) {
+        g_nonvol.ctry = c.mCountry;
+        EXPECT_STREQ(operator_menu_item_label(p_state), c.mpLabel) << c.mCountry;
+        const MenuValueStruct* p_value = operator_menu_item_value(p_state);
+        if (c.mChoices == 0) {
+            EXPECT_EQ(p_value, nullptr) << c.mCountry;
+        } else {
+            ASSERT_NE(p_value, nullptr) << c.mCountry;
+            EXPECT_EQ(p_value->mMax + 1, c.mChoices) << c.mCountry;
+        }
+    }
+    char pin[8] = "1234";
+    const MenuValueStruct pin_value = {MENU_VALUE_TEXT_DIGITS, pin, 0, sizeof pin, 0, nullptr};
+    char shown[16];
+    operator_menu_format_value(&pin_value, shown, sizeof shown);
+    EXPECT_STREQ(shown, "****");
+}
+
+TEST_F(OperatorMenuTest, VolumeLinesAndBounds)
+{
+    g_nonvol.vol[0] = 99;
+    g_nonvol.vol[1] = 1;
+    volume_screen_enter(0);
+    EXPECT_EQ(volume_screen_line(), 0);
+    frame(0);
+    auto volume_frame = [&](uint32_t held) {
+        g_controls_changed = held ^ mPrevious;
+        g_controls_held = held;
+        mPrevious = held;
+        volume_screen_tick(0);
+    };
+    for (int ii = 0; ii < 3; ii++) volume_frame(BUTTON_SELECT | TRACKBALL_RIGHT);
+    EXPECT_EQ(g_nonvol.vol[0], 100u) << "one a frame while RIGHT is held, not above 100";
+    volume_frame(0);
+    volume_frame(TRACKBALL_DOWN);
+    volume_frame(0);
+    EXPECT_EQ(volume_screen_line(), 1);
+    for (int ii = 0; ii < 3; ii++) volume_frame(BUTTON_SELECT | TRACKBALL_LEFT);
+    EXPECT_EQ(g_nonvol.vol[1], 0u) << "not below 0";
+    volume_frame(0);
+    for (int ii = 0; ii < 6; ii++) {
+        volume_frame(TRACKBALL_DOWN);
+        volume_frame(0);
+    }
+    EXPECT_EQ(volume_screen_line(), 3) << "the last line is music";
+}
