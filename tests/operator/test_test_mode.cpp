@@ -5,7 +5,9 @@
 
 #include "devices/controls.h"
 #include "graphics/screen/mode_def.h"
+#include "operator/operator_menu.h"
 #include "operator/test_mode.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -45,6 +47,8 @@ protected:
         g_controls_changed = changed;
         test_mode_def.mpSubmodes[0].mpSubmode->mpUpdate(1.0f / 60.0f);
     }
+    // Leaving saves the settings: into a folder of the test's own.
+    TempDirScope mTemp{"test-mode"};
 };
 
 }  // namespace
@@ -98,4 +102,21 @@ TEST_F(TestModeScreen, NothingIsLeftWhileAChangeIsPending)
     gbPending = true;
     tick(BUTTON_MENU, BUTTON_MENU);
     EXPECT_EQ(gLeaves, 0);
+}
+
+TEST_F(TestModeScreen, TestOpensTheMenuOnExitAndTheDoorOpensMeterEmulation)
+{
+    gbDoorEntry = false;
+    test_mode_def.mpInit();
+    EXPECT_EQ(operator_menu_current(), &sOperatorMenu);
+    EXPECT_EQ(operator_menu_cursor(), sOperatorMenu.mCount - 1) << "the arrow on EXIT";
+    EXPECT_FALSE(operator_menu_door_flag());
+    test_mode_def.mpExit();
+
+    gbDoorEntry = true;
+    test_mode_def.mpInit();
+    EXPECT_TRUE(operator_menu_door_flag()) << "METER EMULATION, left when the door closes";
+    tick(BUTTON_DOOR | TRACKBALL_DOWN, TRACKBALL_DOWN);
+    EXPECT_EQ(operator_menu_cursor(), sOperatorMenu.mCount - 1) << "the menu does not run under the screen";
+    test_mode_def.mpExit();
 }
