@@ -14,3 +14,7 @@ void event_log_write(char letter);
 void acct_count_remote_continue(void);
 void acct_count_computer_continue(void);
 void acct_count_two_player_continue(void);
+// RESET STATS: clears the since-reset counters, keeps the lifetime ones.
+void acct_reset(void);
+// The statistics screen's 2D draw (VIEW STATS).
+void acct_draw_statistics(void);

@@ -12,3 +12,5 @@ void event_log_write(char letter) { (void)letter; }
 void acct_count_remote_continue(void) {}
 void acct_count_computer_continue(void) {}
 void acct_count_two_player_continue(void) {}
+void acct_reset(void) {}
+void acct_draw_statistics(void) {}

@@ -526,3 +526,38 @@ TEST_F(VersusGameEndToEnd, TwoPlayersBothThrowingFromTheFifoToTheEndThenBackToAt
     EXPECT_NE(run_output("ls var/shots/ | grep -c '^shot[0-9]*\\.og$'"), "0");
     EXPECT_TRUE(game_running());
 }
+
+// The service menu through the board: TEST opens it on EXIT; DOWN twice
+// reaches CABINET SETUP, whose PRICING SETUP (four DOWN from EXIT) opens the
+// CREDIT MENU; "Units to
+// Start" is stepped from $0.75 to $0.80 (SELECT held, trackball RIGHT); MENU
+// three times leaves to attract, which saves the settings.
+TEST_F(PracticeGameEndToEnd, ServiceMenuChangesThePriceAndSavesIt)
+{
+    start_game();
+    // A positive DY swipes UP, a negative one DOWN; a negative DX swipes RIGHT.
+    // 300 counts make one swipe of 200 units at the factory scale (0.80);
+    // after a second the swipe baseline follows the ball, so that what is
+    // left over never adds a swipe.
+    const std::string down = "move 0 -300 150; wait 1100; ", up = "move 0 300 150; wait 1100; ";
+    std::string script = "wait 4000; tap TEST; wait 1200; " + down + down + "tap SELECT; wait 500; ";
+    for (int i = 0; i < 4; i++) script += down;  // EXIT wraps to LOCATION INFO, then on to PRICING SETUP
+    script += "tap SELECT; wait 500; ";
+    for (int i = 0; i < 4; i++) script += down;  // EXIT wraps to Free Play, then on to Units to Start
+    script += "press SELECT; wait 200; move -300 0 150; wait 300; release SELECT; wait 300; ";
+    script += "tap MENU; wait 400; tap MENU; wait 400; tap MENU; wait 1500";
+    ASSERT_TRUE(board(script));
+    ASSERT_TRUE(game_running());
+    bool b_saved = false;
+    for (int waited = 0; waited < 5000 && !b_saved; waited += 100) {
+        std::string settings = read_file("var/nonvol.bin");
+        if (settings.size() == sizeof g_nonvol) {
+            memcpy(&g_nonvol, settings.data(), sizeof g_nonvol);
+            b_saved = g_nonvol.centscredit == 80;
+        }
+        if (!b_saved) sleep_ms(100);
+    }
+    EXPECT_TRUE(b_saved) << "Units to Start saved as " << g_nonvol.centscredit << " cents";
+    EXPECT_EQ(g_nonvol.centscontinue, 50u) << "only the chosen setting changed";
+    EXPECT_EQ(g_nonvol.chute[0], 25u);
+}
