@@ -9,6 +9,11 @@ void acct_event_service_credit(void);
 void acct_event_game_start(void);
 void acct_event_game_end(void);
 void event_log_write(char letter);
+// Start bookings: since-reset and lifetime counts, the event letter, meter 4.
+void acct_count_practice_start(void);
+void acct_count_computer_start(void);
+void acct_count_two_player_start(void);
+void acct_count_remote_start(void);
 // A continue bought during a game against a remote player, against the
 // computer, or between two players on this cabinet.
 void acct_count_remote_continue(void);
