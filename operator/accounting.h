@@ -19,3 +19,7 @@ void acct_count_remote_start(void);
 void acct_count_remote_continue(void);
 void acct_count_computer_continue(void);
 void acct_count_two_player_continue(void);
+// RESET STATS: clears the since-reset counters, keeps the lifetime ones.
+void acct_reset(void);
+// The statistics screen's 2D draw (VIEW STATS).
+void acct_draw_statistics(void);

@@ -16,3 +16,5 @@ void acct_count_remote_start(void) {}
 void acct_count_remote_continue(void) {}
 void acct_count_computer_continue(void) {}
 void acct_count_two_player_continue(void) {}
+void acct_reset(void) {}
+void acct_draw_statistics(void) {}
