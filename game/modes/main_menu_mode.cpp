@@ -14,6 +14,7 @@
 #include "foundation/lib_timer.h"
 #include "game/app/main.h"
 #include "game/flow/mode.h"
+#include "game/modes/ingame_menu.h"
 #include "game/modes/main_menu_internal.h"
 #include "game/modes/solo_mode.h"
 #include "game/modes/vs_mode.h"
@@ -184,6 +185,7 @@ void main_menu_net_enter(void)
 
 void main_menu_lobby_upkeep(void)
 {
+    game_manage_challenges(&gMainMenuIncoming);
     CLIENT_MANAGER* p_manager = main_get_client_manager();
     if (!client_manager_player_connected(p_manager)) return;
     uint64_t now = timer_get_usec();
