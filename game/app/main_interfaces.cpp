@@ -62,11 +62,8 @@ static const TestModeGameCalls sTestModeGameCalls = {main_test_mode_leave, mode_
 // The service menu's calls into the game layer.
 static void main_menu_print_money(TextContext* p_ctx, int32_t cents) { ui_print_money(p_ctx, (float)cents / 100.0f); }
 static void main_service_opened(void) { common_mode_set_status(""); }
-static void main_high_scores_cleared(void)
-{
-    for (int ii = 0; ii < GAME_NUM_HIGH_SCORE_LISTS; ii++) game_clear_high_scores(ii);
-    game_load_shot_records();
-}
+// The files are gone: the lists in memory are emptied and saved empty too.
+static void main_high_scores_cleared(void) { game_clear_all_records(); }
 // The service menu's text settings are typed on the name entry's grid.
 static const OperatorTextEntry sOperatorTextEntry = {name_entry_init,        name_entry_set_max_len, name_entry_set_numeric,
                                                      name_entry_set_timeout, name_entry_set_text,    name_entry_get_text,
