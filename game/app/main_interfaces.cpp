@@ -15,6 +15,8 @@
 #include "game/modes/attract_mode.h"
 #include "game/play/game_state.h"
 #include "operator/nonvol.h"
+#include "operator/nonvol_text.h"
+#include "devices/credits.h"
 #include "graphics/window/gl_window.h"
 #include "operator/test_mode.h"
 #include "platform/system_actions.h"
@@ -54,6 +56,9 @@ static bool main_test_mode_door_entry(void) { return g_door_entry; }
 static const TestModeGameCalls sTestModeGameCalls = {main_test_mode_leave, mode_change_pending,
                                                      main_test_mode_resume, main_test_mode_door_entry};
 
+// The settings import waits while a player holds credits or a game runs.
+static bool main_settings_import_busy(void) { return credits_get() > 0.0f || g_game_in_progress != 0; }
+
 const ControlsInput g_window_controls_input = {gl_key_is_down, gl_mouse_button_is_down, main_window_cursor,
                                                gl_key_press_count, gl_mouse_button_press_count};
 
@@ -65,4 +70,5 @@ void main_install_interfaces(void)
     controls_set_input(&g_window_controls_input);
     test_mode_set_game_calls(&sTestModeGameCalls);
     announcer_set_game_hooks(&sAnnouncerGameHooks);
+    nonvol_import_set_busy_check(main_settings_import_busy);
 }

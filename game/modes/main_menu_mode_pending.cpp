@@ -7,6 +7,7 @@
 #include "game/ui/message_ticker.h"
 #include "game/flow/mode.h"
 #include "game/modes/solo_mode.h"
+#include "operator/accounting.h"
 #include "sim/sim_table.h"
 
 uint8_t g_shot_shaping = 1;
@@ -23,6 +24,7 @@ SubmodeDef loading_screen_submode = {
 
 void main_menu_start_practice(int32_t table_type)
 {
+    acct_count_practice_start();
     g_play_type = PLAY_TYPE_PRACTICE;
     g_num_players = 1;
     g_num_local_players = 1;

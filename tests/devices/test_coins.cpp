@@ -58,7 +58,7 @@ TEST(Credits, AddSubtractClearTable)
     EXPECT_FLOAT_EQ(g_credits.load(), CREDITS_MAX);
     credits_clear();
     EXPECT_EQ(credits_get(), 0.0f);
-    EXPECT_EQ(credits_meter_pending(), 0.0f);
+    EXPECT_FLOAT_EQ(credits_meter_pending(), 1003.0f) << "CLEAR CREDITS keeps the meter pulses owed";
 }
 
 TEST_F(CoinsTest, BoardCoinSwitchEdges)
