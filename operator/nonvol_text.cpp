@@ -287,7 +287,7 @@ bool nonvol_import_file(const char* p_path)
     if (fseek(p_file, 0, SEEK_END) == 0) size = ftell(p_file);
     rewind(p_file);
     if (size > NONVOL_TXT_BUF_SIZE) {
-        debug_printf("rcvd NONVOL_TXT_BUF_SIZE Went %d bytes beyond %d\n", (int)(size - NONVOL_TXT_BUF_SIZE),
+        debug_logf("rcvd NONVOL_TXT_BUF_SIZE Went %d bytes beyond %d\n", (int)(size - NONVOL_TXT_BUF_SIZE),
                      NONVOL_TXT_BUF_SIZE);
     }
     const size_t got = fread(sText, 1, NONVOL_TXT_BUF_SIZE, p_file);
