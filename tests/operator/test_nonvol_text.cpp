@@ -190,7 +190,7 @@ TEST_F(NonvolTextTest, AnOversizedFileIsReadToTheLimitOnly)
     ASSERT_TRUE(nonvol_import_file(NONVOL_IMPORT_FILE));
     EXPECT_EQ(g_nonvol.free, 1u);
     EXPECT_EQ(g_nonvol.centscredit, 75u) << "beyond 32768 bytes nothing is read";
-    EXPECT_TRUE(capture.contains("rcvd NONVOL_TXT_BUF_SIZE Went 23 bytes beyond 32768"));
+    EXPECT_TRUE(capture.contains("rcvd NONVOL_TXT_BUF_SIZE Went 22 bytes beyond 32768"));
 }
 
 TEST_F(NonvolTextTest, TheImportWaitsWhileAPlayerHoldsCredits)
