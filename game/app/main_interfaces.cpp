@@ -16,6 +16,8 @@
 #include "game/play/game_state.h"
 #include "operator/nonvol.h"
 #include "operator/nonvol_text.h"
+#include "operator/accounting.h"
+#include "game/ui/ui_money.h"
 #include "devices/credits.h"
 #include "graphics/window/gl_window.h"
 #include "operator/test_mode.h"
@@ -71,4 +73,5 @@ void main_install_interfaces(void)
     test_mode_set_game_calls(&sTestModeGameCalls);
     announcer_set_game_hooks(&sAnnouncerGameHooks);
     nonvol_import_set_busy_check(main_settings_import_busy);
+    acct_set_money_printer(ui_print_money);
 }

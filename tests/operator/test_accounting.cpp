@@ -407,3 +407,25 @@ TEST_F(AccountingTest, CoinsOnTwoThreadsAndStartsOnTheMainThreadAreAllBooked)
     EXPECT_FALSE(exists(ACCT_FILE "~"));
     EXPECT_FALSE(exists(METER_FILE "~"));
 }
+
+TEST_F(AccountingTest, StatisticsBlocksShowStartsContinuesTotalsAndMoney)
+{
+    AcctStruct record = {};
+    const uint32_t since[] = {0, 0, 123456, 0, 1200, 0, 5, 0, 6, 0, 7, 0, 8, 0, 99, 0, 40, 0, 2, 0, 3, 0, 4, 0, 9};
+    for (int ww = 0; ww < (int)(sizeof since / sizeof since[0]); ww++) record.mWords[ww] = since[ww];
+    record.mWords[ACCT_PRACTICE_STARTS + 1] = 1000000;
+    record.mWords[ACCT_MONEY + 1] = 250;
+    AcctStatisticsBlock block;
+    acct_statistics_block(&record, 0, &block);
+    EXPECT_STREQ(block.mHeading, "SINCE RESET\n");
+    EXPECT_STREQ(block.mLabels, "\nPractice Starts\nVS Computer Starts\nTwo Player Starts\nVS Remote Player Starts\n"
+                                "Tournament Starts\nMoney\n");
+    EXPECT_STREQ(block.mStarts, "Starts\n1,200\n5\n6\n7\n8\n");
+    EXPECT_STREQ(block.mContinues, "Continues\nN/A\n2\n3\n4\nN/A\n");
+    EXPECT_STREQ(block.mTotals, "Total\n1,240\n7\n9\n11\n17\n");
+    EXPECT_EQ(block.mMoneyCents, 123456);
+    acct_statistics_block(&record, 1, &block);
+    EXPECT_STREQ(block.mHeading, "LIFETIME\n");
+    EXPECT_STREQ(block.mStarts, "Starts\n1,000,000\n0\n0\n0\n0\n");
+    EXPECT_EQ(block.mMoneyCents, 250);
+}
