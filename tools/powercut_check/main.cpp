@@ -31,6 +31,8 @@
 #include "foundation/debug.h"
 #include "operator/accounting.h"
 #include "operator/nonvol.h"
+#include "records/high_score.h"
+#include "sim/shot_simulator.h"
 
 static const char* kHelp =
     "usage: powercut_check --game-dir DIR --sent-cents N --cuts N --price CENTS --state FILE\n"
@@ -164,6 +166,22 @@ int main(int argc, char** argv)
     meters_load();
     const bool b_credits = credits_restore();
     const uint32_t recovered = acct_recover_coins();
+    // The high-score lists and the shot files the games wrote.
+    for (fs::recursive_directory_iterator it("var", error), end; !error && it != end; it.increment(error)) {
+        const std::string path = it->path().string();
+        if (it->path().extension() != ".og") continue;
+        if (path.rfind("var/hs/", 0) == 0) {
+            HIGH_SCORE_LIST list = {nullptr, 0};
+            if (!high_score_list_load(&list, path.c_str())) powercut_check_fail("%s does not load", path.c_str());
+            high_score_list_free(&list);
+        } else if (path.rfind("var/shots/", 0) == 0) {
+            SHOT shot;
+            static SHOT_SIMULATOR sSim;
+            shot_simulator_init(RULES_LUCKY13, &sSim);
+            if (!shot_simulator_load_shot(&shot, path.c_str()) && !shot_simulator_load_state(&sSim, path.c_str()))
+                powercut_check_fail("%s does not load", path.c_str());
+        }
+    }
     lib_debug_set_callback(NULL);
     for (const std::string& report : sReports) powercut_check_fail("a record loads with a report: %s", report.c_str());
     if (!b_credits) powercut_check_fail("%s is missing or damaged", CREDITS_FILE);
