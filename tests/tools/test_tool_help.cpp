@@ -58,6 +58,7 @@ TEST(ToolHelp, EveryToolPrintsItsUsageAndExitsZero)
         {"gameserver", "usage: gameserver "},
         {"gltfinfo", "usage: gltfinfo "},
         {"ogfmt", "usage: ogfmt "},
+        {"powercut_check", "usage: powercut_check "},
         {"sceneview", "usage: sceneview "},
         {"shotsim", "usage: shotsim "},
     };
