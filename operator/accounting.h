@@ -127,7 +127,7 @@ uint32_t meters_serial(void);
 // The statistics screen (VIEW STATS): the texts of one block (0 since the
 // last reset, 1 over the lifetime), each column one text of "%s\n" lines as
 // drawn; the money line of the Total column is printed apart, in the
-// operator country's money form.
+// operator country's money form (the service menu's money printer).
 struct AcctStatisticsBlock {
     char mHeading[16];
     char mLabels[160];
@@ -140,11 +140,6 @@ void acct_statistics_block(const AcctStruct* p_record, int block, AcctStatistics
 // Draws both blocks, the title and the green hints (the menu engine then
 // draws its list: the EXIT item and the arrow).
 void acct_draw_statistics(void);
-// The money printer of the statistics screen (the game's money form of the
-// operator's country); the default prints format_money_cents. Returns the
-// advance in pixels.
-struct TextContext;
-void acct_set_money_printer(float (*print)(TextContext* p_ctx, float amount));
 
 // Tests: the clock of the bookings (seconds since 1970; null: the master
 // timer's wall clock) and the state back to the start (nothing saved).

@@ -8,6 +8,7 @@
 #include "foundation/debug.h"
 #include "foundation/money_text.h"
 #include "graphics/2d/fonts.h"
+#include "operator/operator_menu.h"
 
 enum : uint32_t { STATS_BLUE = 0x0000FFFFu, STATS_GREEN = 0x00FF00FFu, STATS_WHITE = 0xFFFFFFFFu };
 
@@ -19,17 +20,16 @@ static const float STATS_STARTS_X = 370.0f;
 static const float STATS_CONTINUES_X = 460.0f;
 static const float STATS_TOTAL_X = 550.0f;
 
-static float acct_default_money_printer(TextContext* p_ctx, float amount)
+// The money in the operator country's form through the service menu's
+// printer; the plain amount where none is installed.
+static void acct_print_money(TextContext* p_ctx, int32_t cents)
 {
-    const long cents = (long)(amount * 100.0f + (amount >= 0.0f ? 0.5f : -0.5f));
-    return font_print(p_ctx, format_money_cents((int32_t)cents));
-}
-
-static float (*spMoneyPrinter)(TextContext*, float) = acct_default_money_printer;
-
-void acct_set_money_printer(float (*print)(TextContext* p_ctx, float amount))
-{
-    spMoneyPrinter = print != NULL ? print : acct_default_money_printer;
+    const OperatorMenuGameCalls* p_calls = operator_menu_game_calls();
+    if (p_calls != NULL && p_calls->mpPrintMoney != NULL) {
+        p_calls->mpPrintMoney(p_ctx, cents);
+    } else {
+        font_print(p_ctx, format_money_cents(cents));
+    }
 }
 
 static void stats_append(char* p_out, size_t size, const char* p_text)
@@ -104,7 +104,7 @@ void acct_draw_statistics(void)
         font_set_color(&ctx, STATS_WHITE);
         font_set_alignment(&ctx, FONT_ALIGN_CENTER);
         font_set_position(&ctx, STATS_TOTAL_X, y - 7.0f * line, 0.0f);
-        spMoneyPrinter(&ctx, (float)texts.mMoneyCents / 100.0f);
+        acct_print_money(&ctx, texts.mMoneyCents);
     }
     stats_print(FONT_ALIGN_CENTER, STATS_CENTRE_X, 436.0f, STATS_BLUE, "STATISTICS MENU");
     stats_print(FONT_ALIGN_CENTER, STATS_CENTRE_X, 16.0f, STATS_GREEN, "MENU to Exit");

@@ -57,6 +57,7 @@ TEST(ToolHelp, EveryToolPrintsItsUsageAndExitsZero)
         {"datakit", "usage: datakit "},
         {"gameserver", "usage: gameserver "},
         {"gltfinfo", "usage: gltfinfo "},
+        {"lanlink", "usage: lanlink "},
         {"ogfmt", "usage: ogfmt "},
         {"powercut_check", "usage: powercut_check "},
         {"sceneview", "usage: sceneview "},
