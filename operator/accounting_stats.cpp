@@ -97,13 +97,15 @@ void acct_draw_statistics(void)
         stats_print(FONT_ALIGN_CENTER, STATS_STARTS_X, y - line, STATS_WHITE, texts.mStarts);
         stats_print(FONT_ALIGN_CENTER, STATS_CONTINUES_X, y - line, STATS_WHITE, texts.mContinues);
         stats_print(FONT_ALIGN_CENTER, STATS_TOTAL_X, y - line, STATS_WHITE, texts.mTotals);
-        // The money, on the line after the five totals.
+        // The money, on the Money row (the line after the five totals); the
+        // money printer places a single line one line lower than a line of a
+        // multi-line text.
         TextContext ctx;
         font_context_clear(&ctx);
         font_set_font(&ctx, FNT_KOZUKA17);
         font_set_color(&ctx, STATS_WHITE);
         font_set_alignment(&ctx, FONT_ALIGN_CENTER);
-        font_set_position(&ctx, STATS_TOTAL_X, y - 7.0f * line, 0.0f);
+        font_set_position(&ctx, STATS_TOTAL_X, y - 6.0f * line, 0.0f);
         acct_print_money(&ctx, texts.mMoneyCents);
     }
     stats_print(FONT_ALIGN_CENTER, STATS_CENTRE_X, 436.0f, STATS_BLUE, "STATISTICS MENU");

@@ -337,7 +337,9 @@ static void statistics_draw(int32_t arg)
 {
     (void)arg;
     acct_draw_statistics();
-    operator_menu_draw_list(0);
+    // The list's title and hint block go off the screen (the statistics draw
+    // has its own); the EXIT item and the arrow stay.
+    operator_menu_draw_list(1000);
 }
 
 static const MenuItemStruct sStatisticsItems[] = {ITEM_EXIT};
