@@ -143,7 +143,7 @@ void clear_high_scores(void)
 
 // The credits on the machine go; the coin-meter pulses still owed for money
 // already taken are kept (the meter must count every coin).
-static void operator_clear_balance(void) { credits_clear_balance(); }
+static void operator_clear_balance(void) { credits_clear(); }
 static void clear_credits_balance(void) { operator_clear_balance(); }
 
 void factory_reset(void)
@@ -317,7 +317,9 @@ static void statistics_draw(int32_t arg)
 {
     (void)arg;
     acct_draw_statistics();
-    operator_menu_draw_list(0);
+    // The list's title and hint block go off the screen (the statistics draw
+    // has its own); the EXIT item and the arrow stay.
+    operator_menu_draw_list(1000);
 }
 
 static const MenuItemStruct sStatisticsItems[] = {ITEM_EXIT};

@@ -19,6 +19,8 @@
 #include "game/ui/ui_money.h"
 #include "game/ui/name_entry.h"
 #include "operator/nonvol.h"
+#include "operator/nonvol_text.h"
+#include "devices/credits.h"
 #include "graphics/window/gl_window.h"
 #include "operator/operator_menu.h"
 #include "operator/test_mode.h"
@@ -59,6 +61,9 @@ static bool main_test_mode_door_entry(void) { return g_door_entry; }
 static const TestModeGameCalls sTestModeGameCalls = {main_test_mode_leave, mode_change_pending,
                                                      main_test_mode_resume, main_test_mode_door_entry};
 
+// The settings import waits while a player holds credits or a game runs.
+static bool main_settings_import_busy(void) { return credits_get() > 0.0f || g_game_in_progress != 0; }
+
 // The service menu's calls into the game layer.
 static void main_menu_print_money(TextContext* p_ctx, int32_t cents) { ui_print_money(p_ctx, (float)cents / 100.0f); }
 static void main_service_opened(void) { common_mode_set_status(""); }
@@ -84,4 +89,5 @@ void main_install_interfaces(void)
     operator_menu_set_game_calls(&sOperatorMenuGameCalls);
     operator_menu_set_text_entry(&sOperatorTextEntry);
     announcer_set_game_hooks(&sAnnouncerGameHooks);
+    nonvol_import_set_busy_check(main_settings_import_busy);
 }

@@ -59,6 +59,7 @@ TEST(ToolHelp, EveryToolPrintsItsUsageAndExitsZero)
         {"gltfinfo", "usage: gltfinfo "},
         {"lanlink", "usage: lanlink "},
         {"ogfmt", "usage: ogfmt "},
+        {"powercut_check", "usage: powercut_check "},
         {"sceneview", "usage: sceneview "},
         {"shotsim", "usage: shotsim "},
     };
