@@ -77,7 +77,11 @@ void common_mode_charge_tournament(int board)
     TOURN_BOARD entry;
     memset(&entry, 0, sizeof entry);
     const bool b_found = tournament_get_active(board, &entry);
-    if (b_found && entry.mId < 0) comp_add_entry();
+    // An entry the competition could not book is not charged.
+    if (b_found && entry.mId < 0 && !comp_add_entry()) {
+        debug_logf("common_mode_charge_tournament: the entry was not booked; the credit is kept\n");
+        return;
+    }
     main_spend_credit(b_found ? entry.mPriceToEnter : 0.0f);
 }
 
