@@ -337,8 +337,8 @@ static void leaderboard_add_row(TOURN_LEADERBOARD* p_leaderboard, const TOURN_EN
     if (player_info_get_by_id(p_entry->mPlayerId, &info)) {
         snprintf(p_row->mPlayerName, sizeof p_row->mPlayerName, "%s", info.mName);
     }
-    snprintf(p_row->mArcadeName, sizeof p_row->mArcadeName, "%s", p_settings->mArcade);
-    snprintf(p_row->mCity, sizeof p_row->mCity, "%s", p_settings->mCity);
+    snprintf(p_row->mArcadeName, sizeof p_row->mArcadeName, "%.*s", TOURN_SCORE_PLACE_SIZE - 1, p_settings->mArcade);
+    snprintf(p_row->mCity, sizeof p_row->mCity, "%.*s", TOURN_SCORE_PLACE_SIZE - 1, p_settings->mCity);
     p_row->mCountry = p_settings->mCountry;
     p_row->mState = p_settings->mState;
     p_row->mScore = p_entry->mScore;
