@@ -58,6 +58,7 @@ TEST(ToolHelp, EveryToolPrintsItsUsageAndExitsZero)
         {"gameserver", "usage: gameserver "},
         {"gltfinfo", "usage: gltfinfo "},
         {"ogfmt", "usage: ogfmt "},
+        {"recordcat", "usage: recordcat "},
         {"sceneview", "usage: sceneview "},
         {"shotsim", "usage: shotsim "},
     };
