@@ -9,3 +9,6 @@ void acct_event_service_credit(void);
 void acct_event_game_start(void);
 void acct_event_game_end(void);
 void event_log_write(char letter);
+// Tournament starts: a service tournament ('F') and a local competition ('G').
+void acct_count_tournament_start(void);
+void acct_count_local_tournament_start(void);

@@ -72,7 +72,7 @@ bool common_mode_can_enter_tournament(int board)
     return common_mode_whole_cents(credits_get()) >= price;
 }
 
-void common_mode_charge_tournament(int board)
+bool common_mode_charge_tournament(int board)
 {
     TOURN_BOARD entry;
     memset(&entry, 0, sizeof entry);
@@ -80,9 +80,10 @@ void common_mode_charge_tournament(int board)
     // An entry the competition could not book is not charged.
     if (b_found && entry.mId < 0 && !comp_add_entry()) {
         debug_logf("common_mode_charge_tournament: the entry was not booked; the credit is kept\n");
-        return;
+        return false;
     }
     main_spend_credit(b_found ? entry.mPriceToEnter : 0.0f);
+    return true;
 }
 
 // ---------------------------------------------------------------------------
