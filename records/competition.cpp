@@ -391,6 +391,9 @@ void tournament_build_leaderboards(void)
         if (now > p_board->mStopTime) continue;
         leaderboard_fill_from_file(leaderboard_add(p_board), p_board->mId, &settings);
     }
+    // The boards offered for entry are those within their time window only:
+    // a competition that has not begun or has ended takes no paid entries.
+    tournament_build_active_list(false);
 }
 
 int leaderboard_get_count(void) { return sNumLeaderboards; }

@@ -123,6 +123,9 @@ bool tournament_select(int index);
 int  tournament_get_selected_index(void);
 bool tournament_get_selected(TOURN_BOARD* p_board);
 
+// The leaderboards of the current competition (even outside its time
+// window) and of those ended less than 14 days ago; afterwards the active
+// list holds the boards within their time window, as the menus offer them.
 void tournament_build_leaderboards(void);
 int  leaderboard_get_count(void);
 int  leaderboard_get_entry_count(int leaderboard);

@@ -289,6 +289,20 @@ TEST_F(CompetitionTest, LeaderboardsShowTheCurrentAndRecentCompetitions)
     EXPECT_EQ(leaderboard_find_rank(7, 100), 0);
 }
 
+TEST_F(CompetitionTest, ACompetitionOutsideItsWindowHasALeaderboardButTakesNoEntries)
+{
+    gSettings.mWords[COMP_WORD_START] = (uint32_t)kNow + 3600;  // begins in an hour
+    gSettings.mWords[COMP_WORD_STOP] = (uint32_t)kNow + 7200;
+    tournament_build_leaderboards();
+    EXPECT_EQ(leaderboard_get_count(), 1);
+    EXPECT_EQ(tournament_get_active_count(), 0);
+    TOURN_BOARD board;
+    EXPECT_FALSE(tournament_get_active(0, &board));
+    gSettings.mWords[COMP_WORD_START] = (uint32_t)kNow - 60;  // now running
+    tournament_build_leaderboards();
+    EXPECT_EQ(tournament_get_active_count(), 1);
+}
+
 TEST_F(CompetitionTest, RemapReachesTheCurrentAndArchivedEntryFiles)
 {
     gSettings.mWords[COMP_WORD_STOP] = (uint32_t)kNow;
