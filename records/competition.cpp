@@ -320,23 +320,36 @@ static TOURN_LEADERBOARD* leaderboard_add(const TOURN_BOARD* p_board)
     return p_board_out;
 }
 
-static void leaderboard_add_row(TOURN_LEADERBOARD* p_leaderboard, const TOURN_ENTRY* p_entry,
-                                const COMP_SETTINGS* p_settings)
+// The next row of the leaderboard in the shared pool; a full pool gives its
+// last row again (further rows overwrite it).
+static TOURN_SCORE* leaderboard_next_row(TOURN_LEADERBOARD* p_leaderboard)
 {
     TOURN_SCORE* p_row;
     if (sNumPoolRows < COMP_MAX_ROWS) {
         p_row = &sRowPool[sNumPoolRows++];
         p_leaderboard->mNumRows++;
     } else {
-        p_row = &sRowPool[COMP_MAX_ROWS - 1];  // a full pool overwrites its last row
+        p_row = &sRowPool[COMP_MAX_ROWS - 1];
         if (p_leaderboard->mpRows + p_leaderboard->mNumRows <= p_row) p_leaderboard->mNumRows++;
     }
     memset(p_row, 0, sizeof *p_row);
-    p_row->mPlayerId = p_entry->mPlayerId;
+    return p_row;
+}
+
+static void leaderboard_set_player_name(TOURN_SCORE* p_row)
+{
     PLAYER_INFO_REC info;
-    if (player_info_get_by_id(p_entry->mPlayerId, &info)) {
+    if (player_info_get_by_id(p_row->mPlayerId, &info)) {
         snprintf(p_row->mPlayerName, sizeof p_row->mPlayerName, "%s", info.mName);
     }
+}
+
+static void leaderboard_add_row(TOURN_LEADERBOARD* p_leaderboard, const TOURN_ENTRY* p_entry,
+                                const COMP_SETTINGS* p_settings)
+{
+    TOURN_SCORE* p_row = leaderboard_next_row(p_leaderboard);
+    p_row->mPlayerId = p_entry->mPlayerId;
+    leaderboard_set_player_name(p_row);
     snprintf(p_row->mArcadeName, sizeof p_row->mArcadeName, "%.*s", TOURN_SCORE_PLACE_SIZE - 1, p_settings->mArcade);
     snprintf(p_row->mCity, sizeof p_row->mCity, "%.*s", TOURN_SCORE_PLACE_SIZE - 1, p_settings->mCity);
     p_row->mCountry = p_settings->mCountry;
@@ -346,6 +359,76 @@ static void leaderboard_add_row(TOURN_LEADERBOARD* p_leaderboard, const TOURN_EN
     p_row->mEntryTime = p_entry->mEntryTime;
     p_row->mColor = p_entry->mColor;
     p_row->mDecal = p_entry->mDecal;
+}
+
+static int32_t comp_i32_at(const uint8_t* p) { int32_t v; memcpy(&v, p, 4); return v; }
+static uint32_t comp_u32_at(const uint8_t* p) { uint32_t v; memcpy(&v, p, 4); return v; }
+
+int leaderboard_read_service_scores(const char* p_path, int32_t board_id, TOURN_SCORE* p_rows, int max)
+{
+    ASSERT_OR_RETURN(p_path != NULL && (p_rows != NULL || max <= 0), -1);
+    uint32_t size = 0;
+    if (!file_get_size(&size, p_path)) return -1;
+    if (size < 8) return -1;
+    uint8_t* p_bytes = (uint8_t*)malloc(size);
+    if (p_bytes == nullptr) return -1;
+    if (file_read(p_bytes, p_path, size) != size) {
+        free(p_bytes);
+        return -1;
+    }
+    const uint32_t num_blocks = comp_u32_at(p_bytes);
+    const uint32_t record_size = comp_u32_at(p_bytes + 4);
+    int found = 0;
+    bool b_ok = record_size >= COMP_SERVICE_SCORE_USED && record_size <= RECORD_FILE_MAX_READ_SIZE;
+    uint64_t at = 8;
+    for (uint32_t block = 0; b_ok && block < num_blocks; block++) {
+        if (at + 8 > size) {
+            b_ok = false;
+            break;
+        }
+        const uint32_t id = comp_u32_at(p_bytes + at);
+        const uint32_t count = comp_u32_at(p_bytes + at + 4);
+        at += 8;
+        if ((uint64_t)count * record_size > size - at) {
+            b_ok = false;
+            break;
+        }
+        for (uint32_t i = 0; (int32_t)id == board_id && i < count && found < max; i++) {
+            const uint8_t* p = p_bytes + at + (uint64_t)i * record_size;
+            TOURN_SCORE* p_row = &p_rows[found++];
+            memset(p_row, 0, sizeof *p_row);
+            p_row->mPlayerId = comp_i32_at(p);
+            memcpy(p_row->mArcadeName, p + 4, TOURN_SCORE_PLACE_SIZE - 1);
+            memcpy(p_row->mCity, p + 20, TOURN_SCORE_PLACE_SIZE - 1);
+            memcpy(&p_row->mScore, p + 36, 4);
+            p_row->mReserved = comp_i32_at(p + 40);
+            p_row->mCountry = comp_i32_at(p + 44);
+            p_row->mState = comp_i32_at(p + 48);
+            p_row->mOrderTime = comp_u32_at(p + 52);
+            p_row->mEntryTime = comp_u32_at(p + 56);
+            p_row->mColor = comp_i32_at(p + 60);
+            p_row->mDecal = comp_i32_at(p + 64);
+        }
+        at += (uint64_t)count * record_size;
+    }
+    free(p_bytes);
+    if (!b_ok) {
+        debug_logf("leaderboard_read_service_scores: %s is damaged; its scores are not shown\n", p_path);
+        return -1;
+    }
+    return found;
+}
+
+// Rows of a service board from the service's scores file.
+static void leaderboard_fill_from_service(TOURN_LEADERBOARD* p_leaderboard, int32_t board_id)
+{
+    static TOURN_SCORE sRead[COMP_MAX_ROWS];
+    const int count = leaderboard_read_service_scores(COMP_SERVICE_SCORES_PATH, board_id, sRead, COMP_MAX_ROWS);
+    for (int i = 0; i < count; i++) {
+        TOURN_SCORE* p_row = leaderboard_next_row(p_leaderboard);
+        *p_row = sRead[i];
+        leaderboard_set_player_name(p_row);
+    }
 }
 
 // Rows for every entry of an entry file, in file order.
@@ -387,7 +470,10 @@ void tournament_build_leaderboards(void)
     }
     for (int i = 0; i < sNumActive; i++) {
         const TOURN_BOARD* p_board = &sActive[i];
-        if (p_board->mId >= 0) continue;  // service boards are never listed
+        if (p_board->mId >= 0) {
+            leaderboard_fill_from_service(leaderboard_add(p_board), p_board->mId);
+            continue;
+        }
         if (now > p_board->mStopTime) continue;
         leaderboard_fill_from_file(leaderboard_add(p_board), p_board->mId, &settings);
     }

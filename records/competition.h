@@ -17,6 +17,7 @@
 #define COMP_STATE_PATH "var/comp.bin"
 #define COMP_LIST_PATH "var/comps"
 #define COMP_ARCHIVE_FORMAT "var/comp_%8.8X.bin"
+#define COMP_SERVICE_SCORES_PATH "var/fromserver/tourndata/tscore1.bin"
 
 enum {
     COMP_MAX_ACTIVE = 8,
@@ -31,6 +32,7 @@ enum {
     COMP_SETTING_TEXT_SIZE = 64,
     TOURN_SCORE_NAME_SIZE = 29,
     TOURN_SCORE_PLACE_SIZE = 16,
+    COMP_SERVICE_SCORE_USED = 68,            // bytes used of each service score record
 };
 
 // comp words (index = word number - 1).
@@ -134,3 +136,8 @@ bool leaderboard_get_entry(int leaderboard, int row, TOURN_SCORE* p_row);
 // The first row of leaderboard i whose score is not above the score; the
 // row count when none is; 0 for an unknown leaderboard.
 int leaderboard_find_rank(int leaderboard, int32_t score);
+// The rows of a service tournament from the service's scores file (u32
+// block count, u32 record size, then per block u32 tournament ID, u32 count
+// and the records); at most `max`. -1 for a missing or damaged file (sizes
+// checked in 64 bits, record size 68 to 2048).
+int leaderboard_read_service_scores(const char* p_path, int32_t board_id, TOURN_SCORE* p_rows, int max);

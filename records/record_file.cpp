@@ -163,6 +163,8 @@ bool record_table_save(const char* p_path, const RecordTable* p_table)
         debug_logf("record_table_save: %s cannot be written\n", p_path);
         return false;
     }
+    // The player tables hold PINs: the files are the owner's alone.
+    if (fchmod(fileno(p_file), 0600) != 0) debug_logf("record_table_save: %s: mode not set\n", p_path);
     const uint32_t words[3] = {RECORD_FILE_HEADER_SIZE, p_table->mCount, p_table->mRecordSize};
     uint8_t header[RECORD_FILE_HEADER_SIZE];
     for (int i = 0; i < 3; i++) {

@@ -357,11 +357,11 @@ void tournament_player_main(float dt)
 
 void tournament_player_draw(void)
 {
-    ui_element_draw(&sPlayerBackground, false, false, false);
     if (sEntryState != TOURNAMENT_STATE_CHOOSING) {
-        name_entry_draw(false, true);
+        name_entry_draw(false, true);  // the entry alone
         return;
     }
+    ui_element_draw(&sPlayerBackground, false, false, false);
     if (!mode_change_pending()) ui_timer_draw(1.0f, 506.0f, 90.0f);
     // The arrow's corner at (61, 364) or (61, 324) with y up, as the texts.
     const float arrow_y = sEntryRow == TOURNAMENT_PLAYER_ROW_NAME ? 364.0f : 324.0f;

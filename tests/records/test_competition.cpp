@@ -303,6 +303,69 @@ TEST_F(CompetitionTest, ACompetitionOutsideItsWindowHasALeaderboardButTakesNoEnt
     EXPECT_EQ(tournament_get_active_count(), 1);
 }
 
+std::vector<uint8_t> service_record(int32_t player, float score, uint32_t size = 68)
+{
+    std::vector<uint8_t> bytes(size, 0);
+    memcpy(bytes.data(), &player, 4);
+    memcpy(bytes.data() + 4, "ARCADE NAME TOO LONG", 16);
+    memcpy(bytes.data() + 20, "CITY", 4);
+    memcpy(bytes.data() + 36, &score, 4);
+    const int32_t words[7] = {0, 5, 7, 1000, 1001, 3, 2};  // word, country, state, times, colour, decal
+    memcpy(bytes.data() + 40, words, sizeof words);
+    return bytes;
+}
+
+TEST_F(CompetitionTest, ServiceScoresAreReadForTheirTournamentAndDamagedFilesRefused)
+{
+    std::vector<uint8_t> file;
+    put_u32(&file, 2);
+    put_u32(&file, 72);  // records wider than the 68 bytes used
+    put_u32(&file, 11);
+    put_u32(&file, 1);
+    std::vector<uint8_t> rec = service_record(900, 55.0f, 72);
+    file.insert(file.end(), rec.begin(), rec.end());
+    put_u32(&file, 12);
+    put_u32(&file, 2);
+    for (float score : {80.0f, 60.0f}) {
+        rec = service_record(901, score, 72);
+        file.insert(file.end(), rec.begin(), rec.end());
+    }
+    mkdir("var/fromserver/tourndata", 0755);
+    write_bytes(COMP_SERVICE_SCORES_PATH, file);
+    TOURN_SCORE rows[4];
+    ASSERT_EQ(leaderboard_read_service_scores(COMP_SERVICE_SCORES_PATH, 12, rows, 4), 2);
+    EXPECT_EQ(rows[0].mPlayerId, 901);
+    EXPECT_EQ(rows[0].mScore, 80.0f);
+    EXPECT_STREQ(rows[0].mArcadeName, "ARCADE NAME TOO");
+    EXPECT_STREQ(rows[0].mCity, "CITY");
+    EXPECT_EQ(rows[0].mCountry, 5);
+    EXPECT_EQ(rows[0].mState, 7);
+    EXPECT_EQ(rows[0].mOrderTime, 1000u);
+    EXPECT_EQ(rows[0].mEntryTime, 1001u);
+    EXPECT_EQ(rows[0].mColor, 3);
+    EXPECT_EQ(rows[0].mDecal, 2);
+    EXPECT_EQ(leaderboard_read_service_scores(COMP_SERVICE_SCORES_PATH, 11, rows, 4), 1);
+    EXPECT_EQ(leaderboard_read_service_scores(COMP_SERVICE_SCORES_PATH, 99, rows, 4), 0);
+    EXPECT_EQ(leaderboard_read_service_scores(COMP_SERVICE_SCORES_PATH, 12, rows, 1), 1);  // at most max
+    // Damaged: a count beyond the file (that would wrap in 32 bits), a
+    // record size above 2048 or below 68, a cut file.
+    struct Damage {
+        const char* mpName;
+        size_t mAt;
+        uint32_t mValue;
+    } damages[] = {{"count", 12, 0x40000000u}, {"record size", 4, 4096}, {"small records", 4, 8}};
+    for (const Damage& d : damages) {
+        std::vector<uint8_t> bad = file;
+        memcpy(bad.data() + d.mAt, &d.mValue, 4);
+        write_bytes(COMP_SERVICE_SCORES_PATH, bad);
+        EXPECT_EQ(leaderboard_read_service_scores(COMP_SERVICE_SCORES_PATH, 12, rows, 4), -1) << d.mpName;
+    }
+    std::vector<uint8_t> cut(file.begin(), file.end() - 10);
+    write_bytes(COMP_SERVICE_SCORES_PATH, cut);
+    EXPECT_EQ(leaderboard_read_service_scores(COMP_SERVICE_SCORES_PATH, 12, rows, 4), -1);
+    EXPECT_EQ(leaderboard_read_service_scores("var/none.bin", 12, rows, 4), -1);
+}
+
 TEST_F(CompetitionTest, RemapReachesTheCurrentAndArchivedEntryFiles)
 {
     gSettings.mWords[COMP_WORD_STOP] = (uint32_t)kNow;

@@ -4,6 +4,7 @@
 #include "records/player_info.h"
 
 #include <cstring>
+#include <sys/stat.h>
 
 #include "devices/card_reader.h"
 #include "records/competition.h"
@@ -98,6 +99,9 @@ TEST_F(PlayerInfoTest, AppendCreatesAndReplaceRewrites)
     EXPECT_EQ(header_word(bytes, 0), 12u);
     EXPECT_EQ(header_word(bytes, 1), 2u);
     EXPECT_EQ(header_word(bytes, 2), 60u);
+    struct stat st;
+    ASSERT_EQ(stat(p_path, &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);  // PINs: the owner's alone
     ASSERT_TRUE(replace_info(p_path, 0, info_rec(-2, "ANNE", "1234", 3, 4)));
     PLAYER_INFO_REC rec;
     ASSERT_TRUE(player_info_file_read_at(p_path, 0, &rec));
