@@ -70,18 +70,19 @@ static void main_menu_start_versus_placeholder(bool b_computer)
     mode_change(&vs_mode_def);
 }
 
+static bool sbVersusStarted = false;
+
 static void main_menu_enter(void)
 {
-    if (g_controls_held & (BUTTON_MENU | BUTTON_COMM)) {
-        main_menu_start_versus_placeholder((g_controls_held & BUTTON_MENU) != 0);
-    }
+    sbVersusStarted = (g_controls_held & (BUTTON_MENU | BUTTON_COMM)) != 0;
+    if (sbVersusStarted) main_menu_start_versus_placeholder((g_controls_held & BUTTON_MENU) != 0);
 }
 
 // The first row: the tournament agreement while a local competition is
 // offered, else a practice game (unless the entry started a versus game).
 static void main_menu_game_select_init(void)
 {
-    if (mode_change_pending()) return;
+    if (sbVersusStarted) return;
     g_tip_category = 0;  // practice
     TOURN_BOARD board;
     if (tournament_get_active(0, &board)) {
