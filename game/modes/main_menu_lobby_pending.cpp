@@ -1,6 +1,5 @@
-// Stub of the main menu's remote-player lobby and tournament entry screens:
-// each hands back to game select on its first tick, and no challenger is
-// drawn.
+// Stub of the main menu's remote-player lobby: it hands back to game select
+// on its first tick, and no challenger is drawn.
 #include "game/flow/mode.h"
 #include "game/modes/main_menu_internal.h"
 #include "game/modes/main_menu_mode.h"
@@ -18,18 +17,4 @@ void match_menu_main(float dt)
 }
 void match_menu_draw(void) {}
 void match_menu_exit(void) {}
-void tournament_agreement_init(void) {}
-void tournament_agreement_main(float dt)
-{
-    (void)dt;
-    main_menu_back_to_game_select();
-}
-void tournament_agreement_draw(void) {}
-void tournament_player_init(void) {}
-void tournament_player_main(float dt)
-{
-    (void)dt;
-    main_menu_back_to_game_select();
-}
-void tournament_player_draw(void) {}
 void main_menu_draw_challenger(void) {}

@@ -60,6 +60,7 @@ TEST(ToolHelp, EveryToolPrintsItsUsageAndExitsZero)
         {"lanlink", "usage: lanlink "},
         {"ogfmt", "usage: ogfmt "},
         {"powercut_check", "usage: powercut_check "},
+        {"recordcat", "usage: recordcat "},
         {"sceneview", "usage: sceneview "},
         {"shotsim", "usage: shotsim "},
     };
