@@ -10,3 +10,6 @@ int32_t net_get_state_id(void);
 
 // The LAN link's threads.
 void net_handler_startup(void);
+
+// The elected LAN primary's address (host order); 0 when none is known.
+uint32_t net_get_primary_address(void);

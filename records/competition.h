@@ -4,6 +4,10 @@
 #include <cstdint>
 
 struct TOURN_BOARD;
+struct TOURN_SCORE;
+
+// The leaderboards cap: the current competition and those ended recently.
+enum { LEADERBOARD_MAX_BOARDS = 32 };
 
 void comp_startup(void);
 void tournament_build_leaderboards(void);
@@ -14,3 +18,13 @@ void comp_add_entry(void);
 // The first row of leaderboard i whose score is not above the score; the
 // row count when none is; 0 for an unknown leaderboard.
 int leaderboard_find_rank(int leaderboard, int32_t score);
+
+// The leaderboards built last: their number, the board of leaderboard i and
+// its rows; out-of-range indices give 0 or false.
+int leaderboard_get_count(void);
+int leaderboard_get_entry_count(int leaderboard);
+bool leaderboard_get_board(int leaderboard, TOURN_BOARD* p_board);
+bool leaderboard_get_entry(int leaderboard, int row, TOURN_SCORE* p_row);
+// LOCAL TOURNAMENT MODE is on; service tournaments (always off).
+bool tournament_local_enabled(void);
+bool tournament_server_enabled(void);

@@ -17,3 +17,24 @@ int leaderboard_find_rank(int leaderboard, int32_t score)
     (void)score;
     return 0;
 }
+int leaderboard_get_count(void) { return 0; }
+int leaderboard_get_entry_count(int leaderboard)
+{
+    (void)leaderboard;
+    return 0;
+}
+bool leaderboard_get_board(int leaderboard, TOURN_BOARD* p_board)
+{
+    (void)leaderboard;
+    (void)p_board;
+    return false;
+}
+bool leaderboard_get_entry(int leaderboard, int row, TOURN_SCORE* p_row)
+{
+    (void)leaderboard;
+    (void)row;
+    (void)p_row;
+    return false;
+}
+bool tournament_local_enabled(void) { return false; }
+bool tournament_server_enabled(void) { return false; }
