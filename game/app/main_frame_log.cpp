@@ -7,6 +7,8 @@
 #include "game/modes/end_screens.h"
 #include "game/app/frame_log.h"
 #include "game/modes/attract_mode.h"
+#include "game/modes/vs_attract_mode.h"
+#include "foundation/debug_mem.h"
 #include "game/modes/main_menu_mode.h"
 #include "game/flow/mode.h"
 #include "game/modes/solo_mode.h"
@@ -40,6 +42,7 @@ static const struct {
     const char* mpName;
 } sFrameLogModeNames[] = {
     {&attract_mode_def, "attract"},
+    {&vs_attract_mode_def, "attract_game"},
     {&main_menu_mode_def, "main_menu"},
     {&solo_mode_def, "practice"},
     {&game_over_mode_def, "game_over"},
@@ -80,6 +83,11 @@ void main_frame_log_end(uint64_t start_usec)
     if (p_mode != spFrameLogMode) {
         spFrameLogMode = p_mode;
         if (p_mode != nullptr) frame_log_mode(&sFrameLog, main_frame_log_mode_name(p_mode), start_usec);
+    }
+    static uint64_t s_memory_usec = 0;
+    if (s_memory_usec == 0 || end_usec - s_memory_usec >= 10000000u) {
+        s_memory_usec = end_usec;
+        frame_log_memory(&sFrameLog, start_usec, (uint64_t)debug_mem_get_allocated_bytes());
     }
 }
 

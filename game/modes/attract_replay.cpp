@@ -272,8 +272,6 @@ static bool attract_tutorial_take(TUTORIAL* p_tutorial)
                    p_tutorial->ShotFilename);
         return false;
     }
-    GameVisuals* p_visuals = &gAttract.mVisuals;
-    pucks_assign_sim(p_visuals->mPucks, ATTRACT_PUCKS, gAttract.mSim.mCurrentState.Puck, MAX_NUM_PUCKS);
     return true;
 }
 
@@ -312,8 +310,10 @@ static void attract_tutorial_next(void)
     sbTutorialReplay = attract_tutorial_take(p_next);
     if (!sbTutorialReplay) return;
     attract_replay_texture_pucks();
+    SIM_STATE* p_state = &gAttract.mSim.mCurrentState;
+    pucks_assign_sim(gAttract.mVisuals.mPucks, ATTRACT_PUCKS, p_state->Puck, sim_state_num_pucks(p_state));
     PuckCam* p_cam = &gAttract.mVisuals.mPuckCam;
-    puck_cam_set_state(p_cam, &gAttract.mSim.mCurrentState);
+    puck_cam_set_state(p_cam, p_state);
     puck_cam_reset(p_cam);
     puck_cam_blend_to(p_cam, p_previous != nullptr ? p_previous->mTiming.ToSetupTransition : 1.0f,
                       &p_next->SetupCamera, nullptr);
