@@ -155,3 +155,113 @@ TEST_F(TutorialTest, ATitleOrTextWithAPercentSignIsDrawnUnchanged)
 }
 
 }  // namespace
+
+// ---- the data kit's tutorials ----
+
+#include <unistd.h>
+
+#include "sim/points_map.h"
+#include "sim/scoring.h"
+#include "sim/shot_simulator.h"
+
+namespace {
+
+struct ShotOutcome {
+    int32_t mLeftPoints, mRightPoints;
+    int32_t mOnTableBefore, mOnTableAfter;  // pucks resting on the table
+};
+
+int pucks_on_table(const SIM_STATE* p_state)
+{
+    int count = 0;
+    for (int ii = 0; ii < sim_state_num_pucks(p_state); ii++) {
+        const SIM_PUCK* p = &p_state->Puck[ii];
+        if (p->State == RESTING && p->Pose.mPos.mY > -0.01f) count++;
+    }
+    return count;
+}
+
+// The shot replayed as the attract screen does: to rest, then scored.
+bool replay_shot(const char* p_path, ShotOutcome* p_out)
+{
+    SHOT shot;
+    shot_set_defaults(&shot, 3);
+    if (!shot_simulator_load_shot(&shot, p_path)) return false;
+    const int rules = shot.SimState.Table.Rules;
+    SHOT_SIMULATOR sim;
+    shot_simulator_init(rules, &sim);
+    shot_simulator_set_initial_state(&sim, &shot.SimState);
+    p_out->mOnTableBefore = pucks_on_table(&sim.mCurrentState);
+    sim.mStage = SHOT_RUNNING;
+    for (int step = 0; step < 20000 && !shot_simulator_is_at_rest(&sim); step++)
+        shot_simulator_step(rules, &sim, SHOT_STEP, nullptr, nullptr, nullptr);
+    sim_state_compute_score(rules, &sim.mCurrentState);
+    p_out->mLeftPoints = sim.mCurrentState.mTeamPoints[TEAM_LEFT];
+    p_out->mRightPoints = sim.mCurrentState.mTeamPoints[TEAM_RIGHT];
+    p_out->mOnTableAfter = pucks_on_table(&sim.mCurrentState);
+    if (getenv("TUTORIAL_DEBUG") != nullptr)
+        for (int ii = 0; ii < sim_state_num_pucks(&sim.mCurrentState); ii++)
+            printf("%s puck %d team %d state %d %f %f %f\n", p_path, ii, sim.mCurrentState.Puck[ii].Team,
+                   sim.mCurrentState.Puck[ii].State, sim.mCurrentState.Puck[ii].Pose.mPos.mX,
+                   sim.mCurrentState.Puck[ii].Pose.mPos.mY, sim.mCurrentState.Puck[ii].Pose.mPos.mZ);
+    return shot_simulator_is_at_rest(&sim);
+}
+
+class KitTutorialTest : public TutorialTest {
+protected:
+    void SetUp() override
+    {
+        TutorialTest::SetUp();
+        std::string data = std::string(GAME_DIR) + "/data";
+        if (access((data + "/tutorials/basic.og").c_str(), R_OK) != 0) GTEST_SKIP() << "no game data";
+        ASSERT_EQ(symlink(data.c_str(), "data"), 0);
+        sim_puck_load_points_maps();
+    }
+    void TearDown() override
+    {
+        sim_puck_free_points_maps();
+        TutorialTest::TearDown();
+    }
+};
+
+TEST_F(KitTutorialTest, EveryTutorialHasATitleATextAndAShotThatReplays)
+{
+    for (const char* p_file : { "data/tutorials/basic.og", "data/tutorials/offense.og", "data/tutorials/defense.og" }) {
+        ReportCapture capture;
+        EXPECT_GE(tutorial_list_load(&mpList, &mpTexts, p_file), 2) << p_file;
+        EXPECT_NE(mpTexts, nullptr) << p_file << ": the file's heading";
+        for (TUTORIAL* p = mpList; p != nullptr; p = p->mpNext) {
+            EXPECT_STRNE(p->Title, "") << p_file;
+            EXPECT_STRNE(p->Text, "") << p_file;
+            EXPECT_LE(strlen(p->Text), 48u) << p_file << ": fits the screen: " << p->Text;
+            ShotOutcome outcome;
+            EXPECT_TRUE(replay_shot(p->ShotFilename, &outcome)) << p->ShotFilename;
+        }
+        EXPECT_FALSE(capture.contains("unused")) << p_file;
+        tutorial_list_free(&mpList);
+        text_element_list_free(&mpTexts);
+    }
+}
+
+// What each shot shows: the three zone, the long puck off the end, a
+// knock-off, a guard in front, the last puck's knock-off.
+TEST_F(KitTutorialTest, EachShotShowsWhatItsTutorialExplains)
+{
+    ShotOutcome o;
+    ASSERT_TRUE(replay_shot("data/tutorials/shots/basic_score.og", &o));
+    EXPECT_EQ(o.mLeftPoints, 3);
+    ASSERT_TRUE(replay_shot("data/tutorials/shots/basic_long.og", &o));
+    EXPECT_EQ(o.mOnTableAfter, 0) << "the puck went over the end";
+    ASSERT_TRUE(replay_shot("data/tutorials/shots/offense_knock.og", &o));
+    EXPECT_EQ(o.mOnTableBefore, 1);
+    EXPECT_EQ(o.mRightPoints, 0) << "the opponent's puck was knocked off";
+    ASSERT_TRUE(replay_shot("data/tutorials/shots/offense_bump.og", &o));
+    EXPECT_EQ(o.mLeftPoints, 3) << "the tap moved the puck into the three zone";
+    ASSERT_TRUE(replay_shot("data/tutorials/shots/defense_guard.og", &o));
+    EXPECT_GT(o.mLeftPoints, 0) << "the guarded puck still scores";
+    EXPECT_EQ(o.mOnTableAfter, o.mOnTableBefore + 1) << "the guard stays in front";
+    ASSERT_TRUE(replay_shot("data/tutorials/shots/defense_last.og", &o));
+    EXPECT_EQ(o.mRightPoints, 0);
+}
+
+}  // namespace

@@ -135,35 +135,35 @@ static bool datakit_generate_tutorials(DatakitContext* p_ctx)
     bool b_ok = tutorial_write_file(
         p_ctx, "tutorials/basic.og", "HOW TO PLAY",
         {
-            { "basic_score.og", "Slide your puck", "Roll the trackball forward to throw the puck down the table.",
-              "A puck that stops in the far zone scores 3 points.", { { 0.0f, 2.2f, 0.0f, L } }, 3.0f, true },
-            { "basic_long.og", "Not too hard!", "A puck that goes over the end of the table scores nothing.",
-              "Judge the speed: the far end is the best place to be, not the floor.",
+            { "basic_score.og", "Slide your puck", "Roll the trackball forward to throw.",
+              "A puck in the far zone scores 3 points.", { { 0.0f, 2.2f, 0.0f, L } }, 3.0f, true },
+            { "basic_long.og", "Not too hard!", "A puck over the end scores nothing.",
+              "The far end is the place to be, not the floor.",
               { { 0.0f, 2.3f, 0.0f, L } }, 2.5f, true },
             { "basic_short.og", "Every zone counts", "The nearer zones score 1 and 2 points.",
-              "Highest score at the end of the round wins the points.",
+              "The farthest puck wins the round.",
               { { 0.0f, 2.2f, 0.0f, L }, { 0.05f, 2.1f, 0.0f, R } }, 3.0f, true },
         });
     b_ok = tutorial_write_file(
                p_ctx, "tutorials/offense.og", "OFFENSE",
                {
-                   { "offense_knock.og", "Knock them off", "Hit your opponent's puck hard to knock it off the table.",
-                     "Only the pucks farthest down the table score.",
+                   { "offense_knock.og", "Knock them off", "Hit the other puck hard to knock it off.",
+                     "Only the side with the farthest puck scores.",
                      { { 0.0f, 2.2f, 0.0f, R }, { 0.0f, 2.6f, 0.0f, L } }, 3.0f, true },
-                   { "offense_bump.og", "Bump up your score", "A gentle tap moves your own puck into a better zone.",
-                     "Push your puck deeper without sending it over the end.",
+                   { "offense_bump.og", "Bump up your score", "A gentle tap moves your puck deeper.",
+                     "Push it on, but not over the end.",
                      { { 0.0f, 2.1f, 0.0f, L }, { 0.0f, 2.05f, 0.0f, R }, { 0.0f, 2.22f, 0.0f, L } }, 3.0f, true },
                }) &&
            b_ok;
     b_ok = tutorial_write_file(
                p_ctx, "tutorials/defense.og", "DEFENSE",
                {
-                   { "defense_guard.og", "Guard your lead", "A short puck in front of yours blocks the way.",
-                     "Your opponent must go around it to reach your scoring puck.",
+                   { "defense_guard.og", "Guard your lead", "A short puck in front of yours blocks.",
+                     "Your opponent must get around it.",
                      { { 0.0f, 2.2f, 0.0f, L }, { 0.1f, 2.3f, 0.0f, R }, { 0.0f, 1.9f, 0.0f, L } }, 3.0f, true },
                    { "defense_last.og", "Save your last puck", "The last puck of a round has the final say.",
-                     "Keep it to knock off the puck that beats yours.",
-                     { { 0.0f, 2.2f, 0.0f, R }, { 0.0f, 2.15f, 0.0f, L }, { -0.02f, 2.62f, 0.0f, L } }, 3.0f, true },
+                     "Use it to knock off the puck that beats yours.",
+                     { { 0.0f, 2.2f, 0.0f, R }, { 0.15f, 2.15f, 0.0f, L }, { 0.0f, 2.6f, 0.0f, L } }, 3.0f, true },
                }) &&
            b_ok;
     return b_ok;

@@ -192,9 +192,11 @@ static bool attract_score_picture(DatakitContext* p_ctx, const std::string& name
     UiCanvas page;
     ui_canvas_init(&page, 640, 480);
     attract_wall(&page, UiColor{ 0.05f, 0.08f, 0.05f, 1 }, UiColor{ 0.01f, 0.02f, 0.01f, 1 });
-    ui_canvas_text(&page, p_title, UI_FACE_SERIF_BOLD, 40, 320, 50, 600, kGold, 2, kBlack, 3);
+    ui_canvas_text(&page, p_title, UI_FACE_SERIF_BOLD, 40, 320, 40, 600, kGold, 2, kBlack, 3);
+    ui_canvas_text(&page, "Farthest puck scores - knock the others off!", UI_FACE_SANS_BOLD, 20, 320, 78, 600, kWhite,
+                   0, kBlack, 2);
     const UiColor wood = UiColor{ 0.86f, 0.7f, 0.45f, 1 }, line = UiColor{ 0.2f, 0.1f, 0.05f, 1 };
-    ui_canvas_panel(&page, 200, 90, 440, 440, 6, wood, UiColor{ 0.72f, 0.55f, 0.32f, 1 });
+    ui_canvas_panel(&page, 200, 96, 440, 426, 6, wood, UiColor{ 0.72f, 0.55f, 0.32f, 1 });
     if (kind == 1) {  // Lucky 13: circles
         const int points[4] = { 1, 2, 3, 4 };
         for (int ring = 0; ring < 4; ring++) {
@@ -220,8 +222,6 @@ static bool attract_score_picture(DatakitContext* p_ctx, const std::string& name
             ui_canvas_text(&page, labels[zone], UI_FACE_SANS_BOLD, 44, 320, y + 45, 60, line);
         }
     }
-    ui_canvas_text(&page, "Farthest puck scores - knock the others off!", UI_FACE_SANS_BOLD, 22, 320, 462, 600, kWhite,
-                   0, kBlack, 2);
     return attract_element(p_ctx, page, name, 0.4f);
 }
 
