@@ -252,7 +252,7 @@ void attract_tick(float dt)
 
 // ---- small drawing helpers ----
 
-static void attract_text(TextContext* p_ctx, int font, int align, uint32_t color, float x, float y)
+void attract_text(TextContext* p_ctx, int font, int align, uint32_t color, float x, float y)
 {
     font_context_clear(p_ctx);
     font_set_font(p_ctx, font);

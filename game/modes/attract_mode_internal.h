@@ -52,6 +52,16 @@ struct AttractMode {
 
 extern AttractMode gAttract;
 
+struct TextContext;
+
+// A text context with the font, alignment, colour (0xRRGGBBAA) and pen.
+void attract_text(TextContext* p_ctx, int font, int align, uint32_t color, float x, float y);
+// An entry's date and time in the operator's time zone, font 7, left-aligned.
+void attract_draw_date_time(float x, float y, uint32_t seconds, uint32_t color);
+// The puck picture of a colour and decal ("data/UI/high_score/pred1.png"),
+// top-left at (x, top), at scale 0.45; nothing outside the 8 x 8 pictures.
+void attract_draw_puck_icon(int32_t color, int32_t decal, float x, float top);
+
 // The running flag (also set by the attract versus game).
 void attract_set_running(bool b_running);
 

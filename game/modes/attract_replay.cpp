@@ -25,8 +25,6 @@
 #include "operator/nonvol.h"
 #include "sim/sim_state.h"
 
-void attract_draw_date_time(float x, float y, uint32_t seconds, uint32_t color);
-void attract_draw_puck_icon(int32_t color, int32_t decal, float x, float top);
 
 enum { ATTRACT_PUCKS = GAME_NUM_VISUAL_PUCKS, ATTRACT_SHOWN_ENTRIES = 10, ATTRACT_VASTREL_LIST = 5 };
 
@@ -202,15 +200,6 @@ static const char* attract_table_name(int32_t style)
     return style >= 0 && style < 5 ? skNames[style] : nullptr;
 }
 
-static void attract_list_text(TextContext* p_ctx, int font, int align, uint32_t color, float x, float y)
-{
-    font_context_clear(p_ctx);
-    font_set_font(p_ctx, font);
-    font_set_alignment(p_ctx, align);
-    font_set_color(p_ctx, color);
-    font_set_position(p_ctx, x, y, 0.0f);
-}
-
 void attract_high_score_draw(void)
 {
     const int32_t list = gAttract.mHighScoreList;
@@ -225,7 +214,7 @@ void attract_high_score_draw(void)
         };
         TextContext ctx;
         for (const auto& head : heads) {
-            attract_list_text(&ctx, FNT_KOZUKA17, FONT_ALIGN_LEFT, yellow, head.mX, 340.0f);
+            attract_text(&ctx, FNT_KOZUKA17, FONT_ALIGN_LEFT, yellow, head.mX, 340.0f);
             font_print(&ctx, head.mpText);
         }
         int ii = 0;
@@ -233,11 +222,11 @@ void attract_high_score_draw(void)
             const float y = 310.0f - 28.0f * (float)ii;
             const uint32_t color = ii == 0 ? yellow : 0xFFFFFFFFu;
             attract_draw_puck_icon(p->PuckColor, p->PuckDecal, 101.0f, 147.0f + 28.0f * (float)ii);
-            attract_list_text(&ctx, FNT_KOZUKA24, FONT_ALIGN_CENTER, color, 56.0f, y);
+            attract_text(&ctx, FNT_KOZUKA24, FONT_ALIGN_CENTER, color, 56.0f, y);
             font_printf(&ctx, "#%d", ii + 1);
-            attract_list_text(&ctx, FNT_KOZUKA24, FONT_ALIGN_LEFT, color, 145.0f, y);
+            attract_text(&ctx, FNT_KOZUKA24, FONT_ALIGN_LEFT, color, 145.0f, y);
             font_print_fit_shadowed(&ctx, 160.0f, p->Name);
-            attract_list_text(&ctx, FNT_KOZUKA24, FONT_ALIGN_LEFT, color, 325.0f, y);
+            attract_text(&ctx, FNT_KOZUKA24, FONT_ALIGN_LEFT, color, 325.0f, y);
             if (list == ATTRACT_VASTREL_LIST) {
                 const char* p_table = attract_table_name(p->Style);
                 if (p_table != nullptr) font_print_fit_shadowed(&ctx, 75.0f, p_table);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <ostream>
 #include <vector>
 
 #include "devices/controls.h"
@@ -255,6 +256,8 @@ struct RoundCase {
     int32_t mLeftTotal, mRightTotal, mNext;
     bool mbTie;
 };
+
+void PrintTo(const RoundCase& c, std::ostream* p_os) { *p_os << c.mpName; }
 
 class AttractRoundTest : public ::testing::TestWithParam<RoundCase> {};
 
