@@ -8,7 +8,9 @@
 //
 //   GAME_SOAK_SECONDS=3600 scripts/with-xvfb build/bench/bench_attract_soak
 //
-// (GAME_SOAK_SECONDS defaults to 3600, GAME_SOAK_SAMPLE_SECONDS to 60). Each
+// (GAME_SOAK_SECONDS defaults to 20, so that the benchmarks' short pass only
+// starts the game and takes one sample; GAME_SOAK_SAMPLE_SECONDS to 60, at
+// most the whole run). Each
 // sample prints one line "sample MIN alloc_bytes rss_kb fds log_lines
 // max_frame_ms mode"; the counters give the growth from the first sample
 // after the first whole cycle (the first return to attract from the
@@ -135,8 +137,8 @@ static void BM_AttractSoak(benchmark::State& state)
         }
         return;
     }
-    const long seconds = soak_env("GAME_SOAK_SECONDS", 3600);
-    const long sample_seconds = soak_env("GAME_SOAK_SAMPLE_SECONDS", 60);
+    const long seconds = soak_env("GAME_SOAK_SECONDS", 20);
+    const long sample_seconds = std::min(soak_env("GAME_SOAK_SAMPLE_SECONDS", 60), seconds);
     for (auto _ : state) {
         char dir_template[] = "/tmp/attract-soak-XXXXXX";
         const std::string dir = mkdtemp(dir_template) != nullptr ? dir_template : "";

@@ -213,54 +213,19 @@ void vs_attract_evaluate_shot(GameModeState* p_game)
     game_save_recent_shot(p_sim, g_team_color, g_team_decal);
 }
 
+// The versus game's rules for a round and for the winner.
 void vs_attract_score_round(GameModeState* p_game, ROUND* p_round)
 {
     ASSERT_OR_RETURN(p_game != NULL);
     ASSERT_OR_RETURN(p_round != NULL);
-    if (p_round->mbScored) return;
-    const SIM_STATE* p_state = &p_round->mShotSim.mCurrentState;
-    const int32_t previous_first = p_game->mNextShooter;
-    int32_t next = previous_first;
-    bool b_reversed = false;
-    if (vs_attract_rules() == RULES_BUMPER) {
-        const int32_t left = p_state->mTeamPoints[TEAM_LEFT], right = p_state->mTeamPoints[TEAM_RIGHT];
-        p_game->mTeamTotals[TEAM_LEFT] += left;
-        p_game->mTeamTotals[TEAM_RIGHT] += right;
-        if (left != right) next = left > right ? TEAM_LEFT : TEAM_RIGHT;
-        else b_reversed = true;
-    } else {
-        const int32_t p = p_round->mRulePoints;
-        if (p > 0) {
-            p_game->mTeamTotals[TEAM_LEFT] += p;
-            next = TEAM_LEFT;
-        } else if (p < 0) {
-            p_game->mTeamTotals[TEAM_RIGHT] += -p;
-            next = TEAM_RIGHT;
-        } else {
-            b_reversed = true;
-        }
-    }
-    if (b_reversed) next = previous_first == TEAM_LEFT ? TEAM_RIGHT : TEAM_LEFT;
-    p_game->mNextShooter = next;
-    p_round->mbTie = b_reversed ? 1 : 0;
-    p_game->mRoundsPlayed++;
-    p_round->mbScored = 1;
+    vs_score_round(p_game, p_round);
 }
 
 bool vs_attract_check_winner(GameModeState* p_game)
 {
     ASSERT_OR_RETURN(p_game != NULL, false);
-    const int32_t goal = p_game->mGameInit.mPointsToWin;
-    const int32_t left = p_game->mTeamTotals[TEAM_LEFT], right = p_game->mTeamTotals[TEAM_RIGHT];
-    if (left < goal && right < goal) return true;
-    int32_t winner;
-    if (left >= goal && right < goal) winner = TEAM_LEFT;
-    else if (left < goal && right >= goal) winner = TEAM_RIGHT;
-    else if (left != right) winner = left > right ? TEAM_LEFT : TEAM_RIGHT;
-    else return true;
-    if (winner == TEAM_LEFT) debug_logf("Left/red wins: %d to %d\n", (int)left, (int)right);
-    else debug_logf("Right/blue wins: %d to %d\n", (int)right, (int)left);
-    sGame.mWinner = winner;
+    if (vs_check_match_winner(p_game)) return true;
+    sGame.mWinner = p_game->mTeamTotals[TEAM_LEFT] > p_game->mTeamTotals[TEAM_RIGHT] ? TEAM_LEFT : TEAM_RIGHT;
     return false;
 }
 

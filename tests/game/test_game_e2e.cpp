@@ -244,7 +244,7 @@ TEST_F(GameEndToEnd, AttractLoopSkipsThroughItsScreensAndTheAttractGameWithoutGr
         return waitpid(pid, &status, WNOHANG) != pid;
     };
     auto modes = [&](const char* p_mode) { return count_lines_with(read_whole("frames.txt"), std::string("mode ") + p_mode + " "); };
-    auto wait_mode = [&](const char* p_mode, int count, int ms) {
+    auto wait_mode = [&](const char* p_mode, int count, int ms) -> bool {
         for (int waited = 0; waited < ms && alive(); waited += 100) {
             if (modes(p_mode) >= count) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -263,35 +263,47 @@ TEST_F(GameEndToEnd, AttractLoopSkipsThroughItsScreensAndTheAttractGameWithoutGr
         return read_whole("screen.rgb");
     };
 
+    auto submodes = [&]() { return count_lines_with(read_whole("frames.txt"), "submode "); };
+    // A press moves on one screen; one made while a change is still under
+    // way is not taken, so it is made again until the next screen starts.
+    auto next_screen = [&]() {
+        const int before = submodes();
+        for (int attempt = 0; attempt < 4 && alive(); attempt++) {
+            tap_camera();
+            for (int waited = 0; waited < 15000 && alive(); waited += 100) {
+                if (submodes() > before) return true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        }
+        return false;
+    };
+
     ASSERT_TRUE(wait_mode("attract", 1, 60000)) << "no attract frame";
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2000));
     std::string previous = capture();
     long rss_after_first = -1, rss_last = -1;
     int fds_after_first = -1, fds_last = -1;
-    std::vector<double> differences;
     const int kCycles = 3;
     for (int cycle = 0; cycle < kCycles; cycle++) {
-        for (int screen = 1; screen <= 9; screen++) {
-            tap_camera();
-            // The fade out and in, the screen's loading and a moment shown.
-            std::this_thread::sleep_for(std::chrono::milliseconds(screen == 8 ? 3000 : 1600));
-            if (screen == 9) {
-                ASSERT_TRUE(wait_mode("attract_game", cycle + 1, 20000)) << "cycle " << cycle;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(screen == 9 ? 2500 : 0));
+        for (int screen = 1; screen <= 10; screen++) {
+            ASSERT_TRUE(next_screen()) << "cycle " << cycle << " screen " << screen;
+            // The fade in and a moment of the screen.
+            std::this_thread::sleep_for(std::chrono::milliseconds(screen == 9 ? 4000 : 1500));
+            if (screen == 10) break;  // back in attract: compared with the attract game below
             std::string now = capture();
-            differences.push_back(picture_difference(previous, now));
-            EXPECT_GT(differences.back(), 1.0) << "cycle " << cycle << " screen " << screen << " looks like the one before";
+            EXPECT_GT(picture_difference(previous, now), 1.0)
+                << "cycle " << cycle << " screen " << screen << " looks like the one before";
             if (cycle == 0 && getenv("GAME_E2E_KEEP_SCREENS") != nullptr) {
                 std::string keep = std::string(getenv("GAME_E2E_KEEP_SCREENS")) + "/attract_" + std::to_string(screen) + ".rgb";
                 std::ofstream(keep, std::ios::binary) << now;
             }
             previous = now;
         }
-        tap_camera();  // ends the attract game
-        ASSERT_TRUE(wait_mode("attract", cycle + 2, 20000)) << "back to attract, cycle " << cycle;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1600));
-        previous = capture();
+        EXPECT_EQ(modes("attract_game"), cycle + 1) << "cycle " << cycle;
+        EXPECT_EQ(modes("attract"), cycle + 2) << "cycle " << cycle;
+        std::string now = capture();
+        EXPECT_GT(picture_difference(previous, now), 1.0) << "back in attract, cycle " << cycle;
+        previous = now;
         if (cycle == 0) {
             rss_after_first = process_rss_kb(pid);
             fds_after_first = process_fds(pid);

@@ -2,9 +2,11 @@
 // the title, logo and warning overlays ("bkgs/brasko.png", "oxa.png",
 // "aama_warning.png"), the tournament background and headings
 // ("UI/tournament/"), the high-score list titles and the 64 puck icons
-// ("UI/high_score/"), the darkening behind the lists ("UI/end_game/fade"),
-// the lobby screen ("UI/remote_player/"), the four tip pages and the three
-// scoring pictures ("UI/loading_screen/").
+// ("UI/high_score/"), the lobby screen ("UI/remote_player/") and the four
+// tip pages ("UI/loading_screen/"). The darkening behind the lists
+// ("UI/end_game/fade") and the scoring pictures of the tables
+// ("UI/loading_screen/score_background_*") are the popups' and the loading
+// screen's, shared.
 #include <cmath>
 #include <string>
 
@@ -132,11 +134,6 @@ static bool attract_high_scores(DatakitContext* p_ctx)
         }
     }
 
-    // The darkening behind the lists: 32 by 32, scaled 20 by 15 by its user.
-    UiCanvas fade;
-    ui_canvas_init(&fade, 32, 32);
-    ui_canvas_panel(&fade, -2, -2, 34, 34, 0, UiColor{ 0, 0, 0, 0.6f }, UiColor{ 0, 0, 0, 0.6f });
-    b_ok = attract_element(p_ctx, fade, "UI/end_game/fade", 0.3f) && b_ok;
     return b_ok;
 }
 
@@ -185,46 +182,6 @@ static bool attract_page(DatakitContext* p_ctx, const std::string& name, const c
     return attract_element(p_ctx, page, name, 0.4f);
 }
 
-// The scoring picture of a table: the far end seen from above with the
-// zones' points.
-static bool attract_score_picture(DatakitContext* p_ctx, const std::string& name, const char* p_title, int kind)
-{
-    UiCanvas page;
-    ui_canvas_init(&page, 640, 480);
-    attract_wall(&page, UiColor{ 0.05f, 0.08f, 0.05f, 1 }, UiColor{ 0.01f, 0.02f, 0.01f, 1 });
-    ui_canvas_text(&page, p_title, UI_FACE_SERIF_BOLD, 40, 320, 40, 600, kGold, 2, kBlack, 3);
-    ui_canvas_text(&page, "Farthest puck scores - knock the others off!", UI_FACE_SANS_BOLD, 20, 320, 78, 600, kWhite,
-                   0, kBlack, 2);
-    const UiColor wood = UiColor{ 0.86f, 0.7f, 0.45f, 1 }, line = UiColor{ 0.2f, 0.1f, 0.05f, 1 };
-    ui_canvas_panel(&page, 200, 96, 440, 426, 6, wood, UiColor{ 0.72f, 0.55f, 0.32f, 1 });
-    if (kind == 1) {  // Lucky 13: circles
-        const int points[4] = { 1, 2, 3, 4 };
-        for (int ring = 0; ring < 4; ring++) {
-            float r = 110.0f - 26.0f * (float)ring;
-            ui_canvas_ring(&page, 320, 220, r, 3, line);
-            ui_canvas_text(&page, std::to_string(points[ring]).c_str(), UI_FACE_SANS_BOLD, 24, 320, 220 - r + 14, 40,
-                           line);
-        }
-    } else if (kind == 2) {  // Bumper: posts and zones
-        for (float x : { 260.0f, 320.0f, 380.0f }) ui_canvas_disc(&page, x, 330, 10, UiColor{ 0.8f, 0.1f, 0.1f, 1 });
-        const char* const labels[3] = { "3", "2", "1" };
-        for (int zone = 0; zone < 3; zone++) {
-            float y = 100.0f + 70.0f * (float)zone;
-            ui_canvas_panel(&page, 200, y + 68, 440, y + 71, 0, line, line);
-            ui_canvas_text(&page, labels[zone], UI_FACE_SANS_BOLD, 36, 320, y + 34, 60, line);
-        }
-    } else {  // standard: three zones and the hanger edge
-        const char* const labels[3] = { "3", "2", "1" };
-        ui_canvas_text(&page, "4 = hanging over the edge", UI_FACE_SANS_BOLD, 18, 320, 104, 230, line);
-        for (int zone = 0; zone < 3; zone++) {
-            float y = 120.0f + 90.0f * (float)zone;
-            ui_canvas_panel(&page, 200, y + 88, 440, y + 91, 0, line, line);
-            ui_canvas_text(&page, labels[zone], UI_FACE_SANS_BOLD, 44, 320, y + 45, 60, line);
-        }
-    }
-    return attract_element(p_ctx, page, name, 0.4f);
-}
-
 static bool attract_tips(DatakitContext* p_ctx)
 {
     bool b_ok = true;
@@ -245,9 +202,6 @@ static bool attract_tips(DatakitContext* p_ctx)
     ui_canvas_text(&instructions, "MENU: options    CAMERA: view    MUSIC: music on/off", UI_FACE_SANS, 18, 311, 20,
                    610, kGold);
     b_ok = attract_element(p_ctx, instructions, "UI/loading_screen/customize_the_fun_instructions", 0.6f) && b_ok;
-    b_ok = attract_score_picture(p_ctx, "UI/loading_screen/score_background_standard", "HOW THE TABLE SCORES", 0) && b_ok;
-    b_ok = attract_score_picture(p_ctx, "UI/loading_screen/score_background_circular", "LUCKY 13 SCORING", 1) && b_ok;
-    b_ok = attract_score_picture(p_ctx, "UI/loading_screen/score_background_bumper", "BUMPER SCORING", 2) && b_ok;
     return b_ok;
 }
 
