@@ -430,7 +430,8 @@ static void attract_lobby_init(void)
     memset(&player, 0, sizeof player);
     main_fill_player_location(&player);
     client_manager_set_player_data(p_client, &player);
-    if (!client_manager_player_connected(p_client)) {
+    // Only a cabinet that offers remote play joins the lobby.
+    if (g_nonvol.ltyp != 0 && !client_manager_player_connected(p_client)) {
         const uint32_t server = ConnectIOQ::getServerIP(1);
         bool b_connected = server != 0 && client_enable_net_game(p_client, server);
         const uint32_t primary = net_get_primary_address();

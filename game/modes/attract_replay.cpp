@@ -171,20 +171,8 @@ void attract_high_score_main(float dt)
 {
     attract_tick(dt);
     if (gAttract.mpHighScoreReplay != nullptr) {
-        SHOT_SIMULATOR* p_sim = &gAttract.mSim;
-        const GAME_TIMING* p_t = &g_game_timing;
-        attract_replay_step(dt);
-        if (p_sim->mStage == SHOT_SETUP &&
-            p_sim->mStageTime[SHOT_SETUP] >= p_t->ToSetupTransition + p_t->PostSetupPause + p_t->AiShotDelay)
-            attract_replay_launch(&g_camera_current, p_t->ToShotTransition);
-        if (p_sim->mStage == SHOT_FINISHED) {
-            if (!p_sim->mbEvaluated) shot_simulator_begin_shot(gAttract.mReplayRules, p_sim);
-            PuckCam* p_cam = &gAttract.mVisuals.mPuckCam;
-            if (p_sim->mStageTime[SHOT_FINISHED] > p_t->PostShotPause && p_cam->mPhase != PUCK_CAM_PHASE_RESULT) {
-                puck_cam_blend_to(p_cam, p_t->ToViewRoundTransition, &g_camera_after_round, nullptr);
-                p_cam->mPhase = PUCK_CAM_PHASE_RESULT;
-            }
-        }
+        // The screen ends by its time, not with the replay.
+        game_replay_tick(gAttract.mReplayRules, &gAttract.mSim, &gAttract.mVisuals.mPuckCam, dt, 1, 1.0e9f);
         attract_replay_camera_tick(dt);
         attract_update_idle_flags();
     }

@@ -20,6 +20,7 @@
 #include "game/flow/mode.h"
 #include "game/modes/attract_mode.h"
 #include "game/modes/attract_mode_internal.h"
+#include "game/modes/main_menu_mode.h"
 #include "game/modes/vs_mode.h"
 #include "game/play/common_mode.h"
 #include "game/play/game_records.h"
@@ -41,8 +42,12 @@ struct VsAttractGame {
     Vec4 mTarget[GAME_SHOT_VECTORS];   // the computer's shot for the puck in hand
     int32_t mShownTotal[2];            // sAttractShownTotal
     int32_t mWinner;                   // team, -1 while the game goes on
-    float mResultsSeconds;
     bool mbEvaluated;                  // the resting shot was evaluated
+    int32_t mBestStyle, mWorstStyle;   // sAttractBestStyle, sAttractWorstStyle
+    SIM_STATE mBestShot, mWorstShot;   // sAttractBestShot, sAttractWorstShot
+    SIM_STATE mLastShot;               // the game's last thrown shot
+    bool mbHaveLastShot;
+    bool mbReplayOver;                 // the results replay has ended
 };
 static VsAttractGame sGame;
 
@@ -121,8 +126,7 @@ void vs_attract_enter(void)
     g_num_players = 2;
 
     game_init_clear(&g_vs_game_init);
-    const uint32_t goal = g_nonvol.ptspergame[g_attract_table_type];
-    g_vs_game_init.mPointsToWin = goal == 0 ? 15 : (int32_t)goal;
+    g_vs_game_init.mPointsToWin = main_menu_versus_points_to_win(g_attract_table_type);
     g_vs_game_init.mTableType = g_attract_table_type;
     g_vs_game_init.mFirstWord = 15;
     vs_attract_choose_opponents(&g_vs_game_init);
@@ -136,6 +140,8 @@ void vs_attract_enter(void)
     game_mode_state_init(&g_vs_game, &g_vs_game_init);
     memset(sGame.mShownTotal, 0, sizeof sGame.mShownTotal);
     sGame.mWinner = -1;
+    sGame.mBestStyle = sGame.mWorstStyle = 0;
+    sGame.mbHaveLastShot = false;
     g_game_has_trackball = 1;
     metrics_request_reset();
 }
@@ -211,6 +217,18 @@ void vs_attract_evaluate_shot(GameModeState* p_game)
     if (p_round->mPucksThrown > 0 && p_round->mPucksThrown <= MAX_NUM_PUCKS)
         p_round->mThrowRulePoints[p_round->mPucksThrown - 1] = p_round->mRulePoints;
     game_save_recent_shot(p_sim, g_team_color, g_team_decal);
+    // The game's best shot for the left side (style up) and for the right
+    // (style down); no statistics and no shot records for computer sides.
+    const int32_t style = p_sim->mShotScore;
+    if (style > sGame.mBestStyle) {
+        sGame.mBestStyle = style;
+        sGame.mBestShot = p_sim->mInitialState;
+    } else if (-style > sGame.mWorstStyle) {
+        sGame.mWorstStyle = -style;
+        sGame.mWorstShot = p_sim->mInitialState;
+    }
+    sGame.mLastShot = p_sim->mInitialState;
+    sGame.mbHaveLastShot = true;
 }
 
 // The versus game's rules for a round and for the winner.
@@ -314,11 +332,25 @@ void vs_attract_round_draw(void)
     common_mode_draw_credits(0);
 }
 
+// The winner's best shot replayed (the game's last shot when none of the
+// winner's shots scored), then back to attract unless MUSIC is held.
 void vs_attract_results_init(void)
 {
-    sGame.mResultsSeconds = 0.0f;
-    puck_cam_blend_to(&sGame.mVisuals.mPuckCam, g_game_timing.ToViewRoundTransition, &g_camera_after_round, nullptr);
-    sGame.mVisuals.mPuckCam.mPhase = PUCK_CAM_PHASE_RESULT;
+    const int rules = vs_attract_rules();
+    const bool b_left = sGame.mWinner != TEAM_RIGHT;
+    const SIM_STATE* p_shot = b_left ? &sGame.mBestShot : &sGame.mWorstShot;
+    const int32_t style = b_left ? sGame.mBestStyle : sGame.mWorstStyle;
+    SIM_STATE empty;
+    if (style <= 0 && sGame.mbHaveLastShot) {
+        p_shot = &sGame.mLastShot;
+    } else if (style <= 0) {
+        sim_state_set_defaults(&empty, rules);
+        p_shot = &empty;
+    }
+    graphics_cam_set_fov(&g_game_camera, ATTRACT_FOV, true);
+    if (game_replay_start(rules, &g_vs_game.mRound.mShotSim, p_shot, &sGame.mVisuals))
+        debug_printf("vs_attract_results_init: forcing HELD\n");
+    sGame.mbReplayOver = false;
 }
 
 void vs_attract_results_main(float dt)
@@ -328,13 +360,15 @@ void vs_attract_results_main(float dt)
         mode_change(&attract_mode_def);
         return;
     }
-    sGame.mResultsSeconds += dt;
-    const float end = g_game_timing.PostShotPause + g_game_timing.ToViewRoundTransition +
-                      (float)VS_ATTRACT_RESULTS_EXTRA_SECONDS;
-    if (sGame.mResultsSeconds > end && (g_controls_held & BUTTON_MUSIC) == 0) mode_change(&attract_mode_def);
+    SHOT_SIMULATOR* p_sim = &g_vs_game.mRound.mShotSim;
+    PuckCam* p_cam = &sGame.mVisuals.mPuckCam;
+    if (!sGame.mbReplayOver)
+        sGame.mbReplayOver = game_replay_tick(vs_attract_rules(), p_sim, p_cam, dt, 1,
+                                              (float)VS_ATTRACT_RESULTS_EXTRA_SECONDS);
+    if (sGame.mbReplayOver && (g_controls_held & BUTTON_MUSIC) == 0) mode_change(&attract_mode_def);
     for (int team = 0; team < 2; team++) sGame.mShownTotal[team] = g_vs_game.mTeamTotals[team];
-    puck_cam_update(&sGame.mVisuals.mPuckCam, dt, &g_vs_game.mRound.mShotSim.mCurrentState);
-    puck_cam_apply(&sGame.mVisuals.mPuckCam, &g_game_camera);
+    puck_cam_update(p_cam, dt, &p_sim->mCurrentState);
+    puck_cam_apply(p_cam, &g_game_camera);
     pucks_update(sGame.mVisuals.mPucks, VS_ATTRACT_PUCKS);
 }
 
