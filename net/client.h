@@ -55,3 +55,14 @@ NET_PLAYER* client_manager_get_player(CLIENT_MANAGER* p_manager);
 void client_manager_clear_player_data(CLIENT_MANAGER* p_manager);
 // Leaves the remote-play lobby; nothing when not connected.
 void client_leave_remote_lobby(NET_PLAYER* p_player);
+
+struct LOBBY;
+// Connects the own player to the game server at `address` (host order);
+// false, with "client_enable_net_game: unable to connect to %s\n", when it
+// cannot. Called only while the player is not connected.
+bool client_enable_net_game(CLIENT_MANAGER* p_manager, uint32_t address);
+// Asks the server for its lobby (the reply fills the client's copy).
+void client_get_available_players(NET_PLAYER* p_player);
+// The client's copy of the server's lobby (read under its mutex); null
+// without a manager.
+LOBBY* client_manager_get_lobby(CLIENT_MANAGER* p_manager);

@@ -77,3 +77,16 @@ void client_manager_set_player_data(CLIENT_MANAGER* p_manager, const PLAYER_DATA
     (void)p_player;
 }
 void client_get_time_from_server(uint32_t server_ip) { (void)server_ip; }
+
+bool client_enable_net_game(CLIENT_MANAGER* p_manager, uint32_t address)
+{
+    (void)p_manager;
+    (void)address;
+    return false;
+}
+void client_get_available_players(NET_PLAYER* p_player) { (void)p_player; }
+LOBBY* client_manager_get_lobby(CLIENT_MANAGER* p_manager)
+{
+    (void)p_manager;
+    return nullptr;
+}
