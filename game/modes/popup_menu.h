@@ -15,3 +15,7 @@ bool popup_menu_is_open(const PopupStack* p_stack);
 bool popup_menu_process(PopupStack* p_stack, float dt);
 void popup_menu_draw(PopupStack* p_stack);
 void popup_menu_close(PopupStack* p_stack);
+// The pages of the remote-player list's outgoing challenge: waiting for the
+// answer (the challenged player's id as the page's data), then "Declined".
+void popup_menu_open_challenging(PopupStack* p_stack, int32_t opponent_id);
+void popup_menu_open_declined(PopupStack* p_stack);

@@ -1,4 +1,5 @@
-// Stub of the popup menus: no popup page opens.
+// Stub of the popup menus: no page is drawn or takes input; the challenge
+// pages of the remote-player list only count as open.
 #include "game/modes/popup_menu.h"
 
 #include <cstring>
@@ -18,4 +19,13 @@ void popup_menu_draw(PopupStack* p_stack) { (void)p_stack; }
 void popup_menu_close(PopupStack* p_stack)
 {
     if (p_stack != nullptr) p_stack->mNumPages = 0;
+}
+void popup_menu_open_challenging(PopupStack* p_stack, int32_t opponent_id)
+{
+    (void)opponent_id;
+    if (p_stack != nullptr && p_stack->mNumPages < 32) p_stack->mNumPages++;
+}
+void popup_menu_open_declined(PopupStack* p_stack)
+{
+    if (p_stack != nullptr && p_stack->mNumPages < 32) p_stack->mNumPages++;
 }
