@@ -567,3 +567,36 @@ TEST_F(ReceiveFixture, MatchRepliesMoveTheChallengerAsItsStateAllows)
         EXPECT_FALSE(client_manager_opponent_gone(mpClient));
     }
 }
+
+TEST_F(ReceiveFixture, FiveSecondsOfSilenceMeanTheOpponentIsGoneUntilTheNextMatchStart)
+{
+    EXPECT_FALSE(client_manager_opponent_gone(mpClient));
+    usleep(5100000);
+    EXPECT_TRUE(client_manager_opponent_gone(mpClient));
+    // A packet now does not bring the opponent back...
+    uint8_t packet[PACKET_MAX_SIZE];
+    game_msg_encode_version_reply(packet, GAME_PROTOCOL_VERSION);
+    receive(packet);
+    EXPECT_TRUE(client_manager_version_ok(mpClient));
+    EXPECT_TRUE(client_manager_opponent_gone(mpClient));
+    // ...the next match start does.
+    MATCH_START start;
+    memset(&start, 0, sizeof start);
+    start.mTeam = 1;
+    start.mMatchId = 7;
+    start.mGameInit.mFirstWord = GAME_INIT_FIRST_WORD;
+    start.mGameInit.mPointsToWin = 21;
+    start.mColor[0] = 2;
+    start.mColor[1] = 5;
+    start.mDecal[1] = 9;
+    ASSERT_GT(game_msg_encode_match_start(packet, &start), 0);
+    receive(packet);
+    EXPECT_FALSE(client_manager_opponent_gone(mpClient));
+    EXPECT_TRUE(client_manager_in_match(mpClient));
+    EXPECT_EQ(client_manager_player_team(mpClient), 1);
+    EXPECT_EQ((int)own()->mMatchId, 7);
+    int32_t color = 0, decal = 0;
+    client_manager_get_team_color(mpClient, 1, &color, &decal);
+    EXPECT_EQ(color, 5);
+    EXPECT_EQ(decal, 9);
+}
