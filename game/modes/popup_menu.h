@@ -19,3 +19,6 @@ void popup_menu_close(PopupStack* p_stack);
 // answer (the challenged player's id as the page's data), then "Declined".
 void popup_menu_open_challenging(PopupStack* p_stack, int32_t opponent_id);
 void popup_menu_open_declined(PopupStack* p_stack);
+// When the top page is the colour choice, rebuilds it (a colour changed
+// from outside, such as the remote opponent's).
+void popup_menu_refresh_color_select(PopupStack* p_stack);

@@ -29,3 +29,4 @@ void popup_menu_open_declined(PopupStack* p_stack)
 {
     if (p_stack != nullptr && p_stack->mNumPages < 32) p_stack->mNumPages++;
 }
+void popup_menu_refresh_color_select(PopupStack* p_stack) { (void)p_stack; }
