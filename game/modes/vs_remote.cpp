@@ -3,10 +3,15 @@
 
 #include "foundation/debug.h"
 #include "game/app/main.h"
+#include "game/flow/mode.h"
+#include "game/modes/main_menu_mode.h"
+#include "game/play/common_mode.h"
 #include "game/modes/ingame_menu.h"
 #include "game/modes/popup_menu.h"
 #include "game/play/game_state.h"
 #include "net/client.h"
+#include "operator/nonvol.h"
+#include "sim/ai_data.h"
 #include "sim/player_data.h"
 #include "sim/team.h"
 
@@ -45,4 +50,31 @@ void vs_remote_update_from_client(PopupStack* p_options)
         ingame_menu_set_team_color(team, color, decal);
         if (p_options != nullptr && popup_menu_is_open(p_options)) popup_menu_refresh_color_select(p_options);
     }
+}
+
+int32_t vs_remote_check_opponent_dropped(GAME_INIT* p_game_init)
+{
+    ASSERT_OR_RETURN(p_game_init != NULL, -1);
+    if (!p_game_init->mbRemote[0] && !p_game_init->mbRemote[1]) return -1;
+    CLIENT_MANAGER* p_client = main_get_client_manager();
+    if (!client_manager_opponent_gone(p_client)) return -1;
+    const int local = gLocalTeam == 1 ? 1 : 0;
+    const int dropped = 1 - local;
+    int32_t index = p_game_init->mComputerOpponent[dropped];
+    if (!ai_data_index_is_valid(index)) index = 0;
+    const AI_DATA* p_ai = ai_data_get(index);
+    debug_printf("vs_remote_check_opponent_dropped: %s takes over team %d\n", p_ai->mPlayerData.mName, dropped);
+    p_game_init->mbComputer[dropped] = 1;
+    p_game_init->mbRemote[dropped] = 0;
+    p_game_init->mComputerOpponent[dropped] = index;
+    g_player_data[dropped] = p_ai->mPlayerData;
+    int32_t color = (int32_t)p_ai->mParams.mColor;
+    if (color == (int32_t)g_team_color[local]) color = (int32_t)p_ai->mParams.mAltColor;
+    const int32_t decal = (int32_t)p_ai->mParams.mDecal;
+    ingame_menu_set_team_color(dropped, color, decal);
+    client_manager_set_team_color(p_client, dropped, color, decal);
+    g_rounds_left = (int32_t)g_nonvol.maxroundscredit2p + 1;
+    g_charge_waived = 1;
+    mode_change(&main_menu_mode_def);
+    return index;
 }

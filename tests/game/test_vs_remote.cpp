@@ -7,6 +7,10 @@
 #include <cstring>
 
 #include "game/app/main.h"
+#include "game/flow/mode.h"
+#include "game/play/common_mode.h"
+#include "operator/nonvol.h"
+#include "sim/ai_data.h"
 #include "game/modes/comm_menu.h"
 #include "game/modes/vs_remote.h"
 #include "game/play/game_state.h"
@@ -129,4 +133,42 @@ TEST_F(VsRemoteFixture, AChatShowsTheCannedTextOfItsPageAndIndexInTheSendersColo
     game_msg_encode_communication(packet, &chat);
     receive(packet);
     EXPECT_FALSE(comm_menu_show_remote_message(&mVisuals.mTicker));
+}
+
+TEST_F(VsRemoteFixture, ADroppedOpponentIsReplacedByTheFallbackComputerAndTheNextGameIsFree)
+{
+    mode_startup();
+    start_match(0);
+    GAME_INIT game;
+    memset(&game, 0, sizeof game);
+    game.mbRemote[1] = 1;
+    game.mComputerOpponent[1] = 2;
+    // The opponent is still there: nothing happens.
+    EXPECT_EQ(vs_remote_check_opponent_dropped(&game), -1);
+    EXPECT_FALSE(mode_change_pending());
+
+    const AI_DATA* p_ai = ai_data_get(2);
+    g_team_color[0] = p_ai->mParams.mColor;  // this cabinet has the opponent's colour
+    uint8_t packet[GAME_LEN_EMPTY];
+    game_msg_encode_empty(packet, GAME_PACKET_OPPONENT_DROPPED);
+    receive(packet);
+    g_charge_waived = 0;
+    g_nonvol.maxroundscredit2p = 4;
+    EXPECT_EQ(vs_remote_check_opponent_dropped(&game), 2);
+    EXPECT_EQ(game.mbComputer[1], 1);
+    EXPECT_EQ(game.mbRemote[1], 0);
+    EXPECT_STREQ(g_player_data[1].mName, p_ai->mPlayerData.mName);
+    EXPECT_EQ(g_team_color[1], p_ai->mParams.mAltColor);
+    EXPECT_EQ(g_team_decal[1], p_ai->mParams.mDecal);
+    int32_t color = -1, decal = -1;
+    client_manager_get_team_color(mpClient, 1, &color, &decal);
+    EXPECT_EQ(color, (int32_t)p_ai->mParams.mAltColor);
+    EXPECT_EQ(g_rounds_left, 5);
+    EXPECT_EQ(g_charge_waived, 1);
+    EXPECT_TRUE(mode_change_pending());
+    // A game without a remote side is never touched.
+    GAME_INIT local_game;
+    memset(&local_game, 0, sizeof local_game);
+    EXPECT_EQ(vs_remote_check_opponent_dropped(&local_game), -1);
+    mode_startup();
 }
