@@ -193,7 +193,7 @@ bool client_manager_in_match(CLIENT_MANAGER* p_manager)
 {
     NET_PLAYER* p_own = client_manager_get_player(p_manager);
     if (p_own == nullptr) return false;
-    return p_manager->mbMatchStarted && p_own->mState == NET_PLAYER_IN_MATCH;
+    return p_manager->mbMatchStarted && p_own->mState == NET_PLAYER_IN_MATCH && p_own->mMatchId >= 0;
 }
 
 bool client_manager_is_connected(CLIENT_MANAGER* p_manager)

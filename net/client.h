@@ -46,8 +46,9 @@ bool client_get_time_from_server(uint32_t server_ip);
 
 // The opponent dropped out, or nothing arrived from the server for 5 s.
 bool client_manager_opponent_gone(CLIENT_MANAGER* p_manager);
-// This cabinet's network player is in a match (a match start arrived and
-// the player is in state 4).
+// This cabinet's network player is in a match: a match start arrived (its
+// flag stays set until the next lobby visit clears the match records), the
+// player is in state 4 and the match was not cancelled.
 bool client_manager_in_match(CLIENT_MANAGER* p_manager);
 // Connected to a game server / its own player connected.
 bool client_manager_is_connected(CLIENT_MANAGER* p_manager);

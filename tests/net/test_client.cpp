@@ -365,6 +365,7 @@ TEST_F(ClientFixture, AMatchCancelInAMatchMarksTheOpponentDropped)
     ASSERT_TRUE(eventually([&] { return own(mpA)->mMatchId == -1; }));
     EXPECT_TRUE(client_manager_opponent_gone(mpA));
     EXPECT_EQ(state(mpA), NET_PLAYER_IN_MATCH);
+    EXPECT_FALSE(client_manager_in_match(mpA));  // a cancelled match is no longer played
     // The next match start clears the dropped record.
     own(mpA)->mState = NET_PLAYER_IN_LOBBY;
     own(mpB)->mState = NET_PLAYER_IN_LOBBY;
