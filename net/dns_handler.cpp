@@ -5,6 +5,7 @@
 // connect time-out and a timed wait for the maintenance sleep, so no signal
 // ever reaches another thread's blocking call.
 #include "net/dns_handler.h"
+#include "net/dns_handler_internal.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -39,8 +40,6 @@ static const char* const RESTART_COMMAND =
     "/etc/rc.d/rc.inet2 stop;/etc/rc.d/rc.inet1 restart;/etc/rc.d/rc.inet2 restart";
 static const uint32_t LOOPBACK = 0x7f000001u;
 
-enum { DNS_MUTEX_POOL = 0, DNS_MUTEX_INTERFACE = 1, DNS_MUTEX_CONNECT = 2, DNS_MUTEX_PING = 3,
-       DNS_MUTEX_MAINT = 4, DNS_NUM_MUTEXES = 5 };
 
 struct DNS_HANDLER {
     DNS_SERVER mServers[DNS_NUM_SERVERS];
@@ -73,23 +72,32 @@ struct DNS_HANDLER {
     ConnectIOQ* mpPendingRestart;
     int64_t mDhcpSeenSec;
     std::atomic<int32_t> mLookupRow;   // row being looked up + 1, 0 when idle
+    std::atomic<int32_t> mLookupStartSec;  // system clock at the running look-up's start
+    std::atomic<int32_t> mSleptSec;        // when the maintenance thread last went to sleep
+    std::atomic<int32_t> mWakeSec;         // when it will wake
 };
 
 static DNS_HANDLER sDns = {};
 
 static int64_t dns_now_sec(void) { return (int64_t)time(nullptr); }
 
-static void dns_lock(int index)
+void dns_lock(int index)
 {
     int error = pthread_mutex_lock(&sDns.mMutex[index]);
     if (error != 0) debug_logf("DNS: Error locking mutex %d: %s\n", index, strerror(error));
 }
 
-static void dns_unlock(int index)
+void dns_unlock(int index)
 {
     int error = pthread_mutex_unlock(&sDns.mMutex[index]);
     if (error != 0) debug_logf("DNS: Error unlocking mutex %d: %s\n", index, strerror(error));
 }
+
+SListHead* dns_ping_queue(void) { return &sDns.mPingQueue; }
+
+pthread_mutex_t* dns_mutex(int index) { return &sDns.mMutex[index]; }
+
+bool dns_is_stopping(void) { return sDns.mbStopping; }
 
 // ---------------------------------------------------------------------------
 // Settings
@@ -165,6 +173,27 @@ static bool dns_parse_seconds(const char* p_rest, int32_t* p_value, char* p_word
     return true;
 }
 
+// "interface NAME": the network interface of the cabinet, a plain name of
+// letters, digits, '.', '-', '_' and ':' shorter than IFNAMSIZ.
+static void dns_set_interface_setting(const char* p_rest, const char* p_file_name, int line_number)
+{
+    char name[IFNAMSIZ];
+    size_t length = 0;
+    while (p_rest[length] != '\0' && !isspace((unsigned char)p_rest[length])) length++;
+    bool b_ok = length > 0 && length < sizeof name;
+    for (size_t ii = 0; b_ok && ii < length; ii++) {
+        const char c = p_rest[ii];
+        b_ok = isalnum((unsigned char)c) || c == '.' || c == '-' || c == '_' || c == ':';
+    }
+    if (!b_ok) {
+        debug_logf("DNS: %s:%d - invalid interface name\n", p_file_name, line_number);
+        return;
+    }
+    memcpy(name, p_rest, length);
+    name[length] = '\0';
+    ConnectIOQ::setInterfaceName(name);
+}
+
 static void dns_read_line(const char* p_line, const char* p_file_name, int line_number)
 {
     const char* p = p_line;
@@ -190,6 +219,10 @@ static void dns_read_line(const char* p_line, const char* p_file_name, int line_
             dns_set_hosts(&sDns.mServers[row], p_rest);
             return;
         }
+    }
+    if (strcmp(keyword, "interface") == 0) {
+        dns_set_interface_setting(p_rest, p_file_name, line_number);
+        return;
     }
     int32_t* p_target = nullptr;
     if (strcmp(keyword, "refresh") == 0) p_target = &sDns.mRefreshSec;
@@ -495,6 +528,39 @@ int ConnectIOQ::refreshServer(int row)
     return 1;
 }
 
+void ConnectIOQ::getStatus(DNS_STATUS* p_status)
+{
+    ASSERT_OR_RETURN(p_status != NULL);
+    memset(p_status, 0, sizeof *p_status);
+    dns_lock(DNS_MUTEX_POOL);
+    p_status->mNumInUse = sDns.mNumInUse;
+    p_status->mMaxInUse = sDns.mMaxInUse;
+    dns_unlock(DNS_MUTEX_POOL);
+    p_status->mLookupStartSec = sDns.mLookupStartSec;
+    p_status->mSleptSec = sDns.mSleptSec;
+    p_status->mWakeSec = sDns.mWakeSec;
+    p_status->mLookupRow = sDns.mLookupRow;
+    const int64_t now = dns_now_sec();
+    for (int row = 0; row < DNS_NUM_NAMED_SERVERS; row++) {
+        const DNS_SERVER* p_server = &sDns.mServers[row];
+        DNS_STATUS_ROW* p_row = &p_status->mRows[row];
+        const int64_t until = (int64_t)p_server->mNextLookup - now;
+        p_row->mSecondsToLookup = until > 0 ? (int32_t)until : 0;
+        p_row->mNumHosts = p_server->mNumHosts;
+        const int current = p_server->mCurrentHost.load(std::memory_order_acquire);
+        if (current < 1 || current > p_server->mNumHosts || p_server->mpHosts == nullptr) continue;
+        const DNS_HOST* p_host = &p_server->mpHosts[current - 1];
+        p_row->mCurrentHost = current;
+        snprintf(p_row->mHostName, sizeof p_row->mHostName, "%s", p_host->mpName != nullptr ? p_host->mpName : "");
+        const uint32_t address = p_host->mAddress.load(std::memory_order_acquire);
+        ipToText(ntohl(address), p_row->mAddressText, sizeof p_row->mAddressText);
+        p_row->mFamily = p_host->mFamily;
+        p_row->mLength = p_host->mLength;
+        memcpy(p_row->mAddress, &address, sizeof address);
+        p_row->mLookupSec = p_host->mLookupSec;
+    }
+}
+
 void (*ConnectIOQ::setIPChangeCallback(void (*p_callback)(uint32_t)))(uint32_t)
 {
     dns_lock(DNS_MUTEX_INTERFACE);
@@ -502,7 +568,18 @@ void (*ConnectIOQ::setIPChangeCallback(void (*p_callback)(uint32_t)))(uint32_t)
     sDns.mpIPChange = p_callback;
     sDns.mbAddressChanged = true;
     dns_unlock(DNS_MUTEX_INTERFACE);
+    // The new callback hears the address at the next interface check: make
+    // it now, not after the maintenance thread's sleep (up to an hour).
+    if (isStarted()) dns_wake_maint();
     return p_previous;
+}
+
+void ConnectIOQ::getInterfaceName(char* p_buffer, int size)
+{
+    ASSERT_OR_RETURN(p_buffer != NULL && size > 0);
+    dns_lock(DNS_MUTEX_INTERFACE);
+    snprintf(p_buffer, (size_t)size, "%s", sDns.mInterface);
+    dns_unlock(DNS_MUTEX_INTERFACE);
 }
 
 void ConnectIOQ::setInterfaceName(const char* p_name)
@@ -716,6 +793,7 @@ static int64_t dns_lookup_row(int row, int64_t sleep_sec)
     DNS_SERVER* p_server = &sDns.mServers[row];
     if (p_server->mNumHosts < 1 || p_server->mNextLookup > dns_now_sec()) return sleep_sec;
     sDns.mLookupRow = row + 1;
+    sDns.mLookupStartSec = (int32_t)dns_now_sec();
     bool b_found = false;
     for (int ii = 0; ii < p_server->mNumHosts && !b_found && !sDns.mbStopping; ii++) {
         DNS_HOST* p_host = &p_server->mpHosts[ii];
@@ -771,6 +849,8 @@ static void* dns_maint_thread(void*)
         }
         if (sleep_sec < DNS_MIN_SLEEP_SEC) sleep_sec = DNS_MIN_SLEEP_SEC;
 
+        sDns.mSleptSec = (int32_t)dns_now_sec();
+        sDns.mWakeSec = (int32_t)(sDns.mSleptSec + sleep_sec);
         struct timespec wake;
         clock_gettime(CLOCK_MONOTONIC, &wake);
         wake.tv_sec += (time_t)sleep_sec;
@@ -839,7 +919,12 @@ void ConnectIOQ::initDNSCache(void)
     pthread_condattr_destroy(&cond_attributes);
     sDns.mConnectPosted = 0;
     sDns.mbMaintWakeRequest = false;
-    if (sDns.mInterface[0] == '\0') snprintf(sDns.mInterface, sizeof sDns.mInterface, "eth0");
+    // A cabinet watches its "eth0"; a desk, where a game process is no
+    // cabinet of the room's network, watches the loopback interface, so it
+    // neither restarts a network nor joins the LAN link, unless its servers
+    // file names an interface.
+    if (sDns.mInterface[0] == '\0')
+        snprintf(sDns.mInterface, sizeof sDns.mInterface, "%s", system_actions_enabled() ? "eth0" : "lo");
     sDns.mCurrentAddress = LOOPBACK;
     sDns.mPreviousAddress = LOOPBACK;
     sDns.mpPendingRestart = nullptr;
@@ -849,6 +934,7 @@ void ConnectIOQ::initDNSCache(void)
     pthread_create(&sDns.mConnectThread, nullptr, dns_connect_thread, nullptr);
     sDns.mbMaintRunning = true;
     pthread_create(&sDns.mMaintThread, nullptr, dns_maint_thread, nullptr);
+    dns_ping_startup();
 }
 
 void ConnectIOQ::shutdownDNSCache(void)
@@ -859,6 +945,9 @@ void ConnectIOQ::shutdownDNSCache(void)
     pthread_cond_broadcast(&sDns.mConnectWake);
     dns_unlock(DNS_MUTEX_CONNECT);
     dns_wake_maint();
+    // The ping thread ends first: its rows close descriptors through the
+    // connect thread.
+    dns_ping_shutdown();
     pthread_join(sDns.mConnectThread, nullptr);
     pthread_join(sDns.mMaintThread, nullptr);
     sDns.mbMaintRunning = false;

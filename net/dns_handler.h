@@ -59,6 +59,64 @@ struct DNS_SERVER {
     std::atomic<int32_t> mCurrentHost;  // 1-based host in use, 0 for none
 };
 
+enum {
+    DNS_PING_ROWS          = 4,     // the fourth stays zero
+    DNS_PING_PACKET_SIZE   = 44,
+    DNS_PING_PATTERN_SIZE  = 32,
+    DNS_PING_HISTORY       = 6,
+    DNS_PING_STATS_WORDS   = 10,    // history, average, sent, received, failures
+    DNS_PING_BASE_PORT     = 31201, // the echo service of row r listens on 31201 + r
+    DNS_PING_CONNECT_MSEC  = 2000,
+    DNS_PING_RETRY_MSEC    = 2000,
+    DNS_PING_ANSWER_MSEC   = 2000,
+    DNS_PING_PERIOD_MSEC   = 500,
+};
+
+// The ping steps of a server row.
+enum {
+    DNS_PING_IDLE = 0,
+    DNS_PING_TAKE_RECORD,
+    DNS_PING_CONNECT,
+    DNS_PING_CONNECTING,
+    DNS_PING_CONNECT_FAILED,
+    DNS_PING_READY,
+    DNS_PING_SENT,
+    DNS_PING_RECEIVED,
+    DNS_PING_FAILURE,
+};
+
+// One row's figures as getPingStats copies them (ten words).
+struct DNS_PING_STATS {
+    int32_t mRoundTrips[DNS_PING_HISTORY];   // ms, newest first; 0 = none
+    int32_t mAverage;
+    int32_t mSent;
+    int32_t mReceived;                       // echoes that came back intact
+    int32_t mFailures;
+};
+
+// A snapshot of the queue and its name cache for the status screen.
+struct DNS_STATUS_ROW {
+    char mHostName[64];          // the current host's name ("" for none)
+    char mAddressText[64];       // its address as dotted text
+    int32_t mFamily;             // 2 for IPv4
+    int32_t mLength;             // 4
+    uint8_t mAddress[16];        // network order
+    int32_t mSecondsToLookup;    // until the next look-up, not below 0
+    int32_t mCurrentHost;        // 1-based, 0 for none
+    int32_t mNumHosts;
+    float mLookupSec;            // the current host's last look-up
+};
+
+struct DNS_STATUS {
+    int32_t mNumInUse;
+    int32_t mMaxInUse;
+    int32_t mLookupStartSec;
+    int32_t mSleptSec;
+    int32_t mWakeSec;
+    int32_t mLookupRow;          // row being looked up + 1, 0 when idle
+    DNS_STATUS_ROW mRows[DNS_PING_ROWS];
+};
+
 struct ConnectIOQ;
 typedef void (*ConnectIOQCallback)(ConnectIOQ* p_ioq);
 
@@ -113,6 +171,20 @@ struct ConnectIOQ {
     // next interface check calls it. Returns the previous one.
     static void (*setIPChangeCallback(void (*p_callback)(uint32_t)))(uint32_t);
 
+    // Pinging the service's servers for the status screen: while the
+    // request's ping-run flag stays set, the ping thread keeps a connection
+    // to each row's echo service and sends an echo packet every half second.
+    // startPing of a request already running or queued completes it at once
+    // with -1; stopPing ends it (result 1 once its rows are closed, or -1
+    // when it never ran). The callback hears every completion.
+    static void startPing(ConnectIOQ* p_ioq);
+    static void stopPing(ConnectIOQ* p_ioq);
+    // Copies the four rows' figures (DNS_PING_STATS each) while the request
+    // is the running ping: 1; otherwise 0 and nothing copied.
+    static int getPingStats(ConnectIOQ* p_ioq, DNS_PING_STATS* p_rows);
+    // The status snapshot (zeroed first).
+    static void getStatus(DNS_STATUS* p_status);
+
     // Interface check: true when the watched interface runs.
     static bool checkInterface(void);
 
@@ -123,8 +195,11 @@ struct ConnectIOQ {
     static const char* getHostName(int row, int host);
     static int getNumInUse(void);
     static int getMaxInUse(void);
-    // The interface the check watches ("eth0"); tests point it at "lo".
+    // The interface the check watches and the LAN link joins its group on:
+    // "eth0" unless the servers file's "interface NAME" line or a caller
+    // names another (tests point it at "lo").
     static void setInterfaceName(const char* p_name);
+    static void getInterfaceName(char* p_buffer, int size);
 };
 
 // Connects to server row `row` (0-2): result 1 with mDescriptor (made

@@ -17,6 +17,9 @@
 #define SIM_TABLE_FORCE_STEP   (0.0001f)
 #define SIM_CHANNEL_FORCE_STEP (0.01f)
 enum { SIM_TABLE_MAX_FORCED = 100 };
+// Contacts at one instant of the channel pass before it is forced forward:
+// a pile of eight against the walls takes a few rounds of them.
+enum { SIM_CHANNEL_MAX_SAME_INSTANT = 8 * MAX_NUM_PUCKS };
 
 void sim_state_step(int rules, SIM_STATE* p_dst, const SIM_STATE* p_src, float dt,
                     const SHOT_SHAPE_PARAMS* p_shape, SHOT_EVENTS* p_events,
@@ -100,8 +103,8 @@ void sim_puck_move_all_channel(int rules, SIM_PUCK* p_pucks, int count, float dt
         return;
     }
     float t = 0.0f;
-    float t_prev = -1.0f;
     int forced = 0;
+    int same_instant = 0;
     bool b_gravity = true;
     do {
         const float remaining = 1.0f - t;
@@ -121,13 +124,17 @@ void sim_puck_move_all_channel(int rules, SIM_PUCK* p_pucks, int count, float dt
         sim_puck_end_move_all_channel(rules, p_pucks, count, p_table, p_callbacks);
         b_gravity = false;
 
-        if (t >= t_new && t_new <= t_prev) {
+        // Pucks lying against each other and the walls meet several at one
+        // instant: each contact resolved is progress. Only a run of contacts
+        // at one instant longer than any such pile needs is a stall.
+        same_instant = (t_new <= t) ? same_instant + 1 : 0;
+        if (same_instant > SIM_CHANNEL_MAX_SAME_INSTANT) {
             t_new = fminf(t + SIM_CHANNEL_FORCE_STEP, 1.0f);
             forced++;
+            same_instant = 0;
             debug_logf("sim_puck_move_all_channel: attempt %d, infinite loop? forcing forward %f->%f\n",
                        forced, (double)t, (double)t_new);
         }
-        t_prev = t;
         t = t_new;
     } while (t < 1.0f);
 }

@@ -10,6 +10,7 @@
 #include "game/modes/main_menu_mode.h"
 #include "game/flow/mode.h"
 #include "game/modes/solo_mode.h"
+#include "game/modes/vs_mode.h"
 #include "graphics/window/gl_window.h"
 #include "operator/test_mode.h"
 #include "game/app/main_frame.h"
@@ -42,6 +43,7 @@ static const struct {
     {&attract_mode_def, "attract"},
     {&main_menu_mode_def, "main_menu"},
     {&solo_mode_def, "practice"},
+    {&vs_mode_def, "versus"},
     {&game_over_mode_def, "game_over"},
     {&congratulations_mode_def, "congratulations"},
     {&test_mode_def, "test"},

@@ -24,3 +24,6 @@ void ingame_menu_open_name_entry(PopupStack* p_stack, int32_t player_index);
 // The colour setter: the team's colour and decal words, and the team's
 // visual pucks re-textured.
 void ingame_menu_set_team_color(int32_t team, int32_t color, int32_t decal);
+// The rematch question ("Rematch?" with "Start" and "Cancel"); its items
+// call vs_rematch_start and vs_rematch_cancel.
+void ingame_menu_open_rematch(PopupStack* p_stack);

@@ -13,3 +13,4 @@ void ingame_menu_open_name_entry(PopupStack* p_stack, int32_t player_index)
     (void)p_stack;
     (void)player_index;
 }
+void ingame_menu_open_rematch(PopupStack* p_stack) { (void)p_stack; }

@@ -25,31 +25,12 @@ void solo_results_init(void)
     SHOT_SIMULATOR* p_sim = &gSoloMode.mRound.mShotSim;
     const int rules = g_practice_table_type;
     graphics_cam_set_fov(&g_game_camera, SOLO_FOV, true);
-    shot_simulator_set_initial_state(p_sim, &gSoloMode.mFinalState);
-    shot_simulator_begin_shot(rules, p_sim);
     // The replay starts with the last puck back in the hand; with no puck in
     // use there is nothing to hold.
-    int last = sim_state_last_puck_index(&p_sim->mCurrentState);
-    if (last >= 0 && p_sim->mCurrentState.Puck[last].State != HELD) {
-        p_sim->mCurrentState.Puck[last].State = HELD;
+    if (game_replay_start(rules, p_sim, &gSoloMode.mFinalState, &gSoloMode.mVisuals))
         debug_printf("solo_results_init: forcing HELD\n");
-    }
-    sim_state_mark_moved_pucks(&p_sim->mCurrentState);
-    game_visuals_follow(&gSoloMode.mVisuals, p_sim);
     ui_element_load(&gSoloMode.mElements.mResultsBackground, 186.0f, 142.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f,
                     SOLO_RESULTS_SCRIPT, UI_STATE_SHOWN, 0, 0.0f, 0.0f);
-}
-
-static void solo_results_release_shot(SHOT_SIMULATOR* p_sim, PuckCam* p_cam)
-{
-    p_sim->mStage = SHOT_RUNNING;
-    shot_simulator_reset_shot_flags(p_sim);
-    int last = sim_state_last_puck_index(&p_sim->mCurrentState);
-    if (last >= 0 && p_sim->mCurrentState.Puck[last].State == HELD) p_sim->mCurrentState.Puck[last].State = SLIDING;
-    sim_state_mark_moved_pucks(&p_sim->mCurrentState);
-    puck_cam_set_state(p_cam, &p_sim->mCurrentState);
-    puck_cam_blend_to(p_cam, g_game_timing.ToShotTransition, &g_camera_current, nullptr);
-    p_cam->mPhase = PUCK_CAM_PHASE_FOLLOW;
 }
 
 void solo_results_main(float dt)
@@ -60,28 +41,15 @@ void solo_results_main(float dt)
     const int rules = g_practice_table_type;
     const bool b_fast = (g_controls_held & BUTTON_SELECT) != 0;
     ui_element_update(&gSoloMode.mElements.mResultsBackground);
-    for (int step = 0; step < (b_fast ? 3 : 1); step++)
-        shot_simulator_step(rules, p_sim, dt, nullptr, nullptr, &game_sim_callbacks);
+    const bool b_done = game_replay_tick(rules, p_sim, p_cam, dt, b_fast ? 3 : 1, 0.0f);
     pucks_update(gSoloMode.mVisuals.mPucks, SOLO_NUM_PUCKS);
-    const GAME_TIMING* p_t = &g_game_timing;
-    if (p_sim->mStage == SHOT_SETUP &&
-        p_sim->mStageTime[SHOT_SETUP] >= p_t->ToSetupTransition + p_t->PostSetupPause + p_t->AiShotDelay)
-        solo_results_release_shot(p_sim, p_cam);
-    if (p_sim->mStage == SHOT_FINISHED) {
-        if (!p_sim->mbEvaluated) shot_simulator_begin_shot(rules, p_sim);
-        float clock = p_sim->mStageTime[SHOT_FINISHED];
-        if (clock > p_t->PostShotPause && p_cam->mPhase != PUCK_CAM_PHASE_RESULT) {
-            puck_cam_blend_to(p_cam, p_t->ToViewRoundTransition, &g_camera_after_round, nullptr);
-            p_cam->mPhase = PUCK_CAM_PHASE_RESULT;
-        }
-        if (clock > p_t->PostShotPause + p_t->ToViewRoundTransition) {
-            if (solo_is_tournament()) {
-                attract_set_board(tournament_get_selected_index());
-                mode_change(&attract_mode_def);
-            } else {
-                attract_request_high_scores(rules);
-                mode_change(&game_over_mode_def);
-            }
+    if (b_done) {
+        if (solo_is_tournament()) {
+            attract_set_board(tournament_get_selected_index());
+            mode_change(&attract_mode_def);
+        } else {
+            attract_request_high_scores(rules);
+            mode_change(&game_over_mode_def);
         }
     }
     puck_cam_update(p_cam, b_fast ? 3.0f * dt : dt, &p_sim->mCurrentState);

@@ -109,6 +109,17 @@ bool game_shot_step(int rules, ROUND* p_round, GameVisuals* p_visuals);
 void game_visuals_follow(GameVisuals* p_visuals, SHOT_SIMULATOR* p_sim);
 void game_visuals_follow_blend(GameVisuals* p_visuals, SHOT_SIMULATOR* p_sim);
 
+// The results screens' replay of a saved shot. Start: the simulator takes
+// the state and the visuals follow it, its newest puck back in the hand;
+// true when that puck had to be put into HELD (the caller logs it); with no
+// puck in use nothing is held. Tick: `steps` simulation steps of dt, the
+// puck let go once the set-up wait of the timing record is over (the camera
+// then follows it), the shot evaluated once at rest and the camera blended
+// to the after-round view; true once the after-round view has lasted
+// `hold_seconds`.
+bool game_replay_start(int rules, SHOT_SIMULATOR* p_sim, const SIM_STATE* p_state, GameVisuals* p_visuals);
+bool game_replay_tick(int rules, SHOT_SIMULATOR* p_sim, PuckCam* p_cam, float dt, int steps, float hold_seconds);
+
 // Each of the six numbers printed with "%f" and read back, so that every
 // cabinet simulates the same numbers. A number that is not finite, or too
 // large to print in 16 characters, becomes 0 (and false is returned).

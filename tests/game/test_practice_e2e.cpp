@@ -323,3 +323,146 @@ TEST_F(PracticeGameEndToEnd, RollingTheTrackballSteersTheSlidingPuck)
     EXPECT_LT(rest_x[0] * rest_x[1], 0.0f) << "steered pucks at x " << rest_x[0] << " and " << rest_x[1];
     EXPECT_GT(std::fabs(rest_x[0] - rest_x[1]), 0.03f) << "steered pucks at x " << rest_x[0] << " and " << rest_x[1];
 }
+
+// End to end: whole versus games on the Professional table played to one
+// point, through the same game directory, FIFO and boardplay: against
+// computer opponent 0 (MENU held while SELECT), whose throws come from the
+// real opponent code, and between two players on this cabinet (COMM held),
+// both sides thrown from the FIFO. Each ends with the results, the rematch
+// offer running out, the game-over screen and the return to attract.
+class VersusGameEndToEnd : public PracticeGameEndToEnd {
+protected:
+    void SetUp() override
+    {
+        PracticeGameEndToEnd::SetUp();
+        setenv("GAME_TEST_VS_TABLE", "3", 1);
+        setenv("GAME_TEST_VS_POINTS", "1", 1);
+        setenv("GAME_FRAME_LOG", "frames.txt", 1);
+    }
+    void TearDown() override
+    {
+        PracticeGameEndToEnd::TearDown();
+        unsetenv("GAME_TEST_VS_TABLE");
+        unsetenv("GAME_TEST_VS_POINTS");
+        unsetenv("GAME_FRAME_LOG");
+    }
+    // The position of the line "mode NAME" in the frame log after `from`, or npos.
+    size_t mode_seen(const std::string& name, size_t from = 0)
+    {
+        return read_file("frames.txt").find("mode " + name + " ", from);
+    }
+    bool wait_for_mode(const std::string& name, size_t from, int ms)
+    {
+        for (int waited = 0; waited < ms; waited += 100) {
+            if (mode_seen(name, from) != std::string::npos) return true;
+            if (!game_running()) return false;
+            sleep_ms(100);
+        }
+        return mode_seen(name, from) != std::string::npos;
+    }
+    // One round: the side that throws first takes the odd shots. The left
+    // side throws from the FIFO; the right side too when `b_right_from_fifo`,
+    // else the computer throws for it. Each throw is run fast with SELECT
+    // held. True when all eight came to rest.
+    bool play_round(const std::string& flick, bool b_left_first, bool b_right_from_fifo)
+    {
+        for (int shot = 1; shot <= 8; shot++) {
+            SCOPED_TRACE("shot " + std::to_string(shot));
+            std::string file = "var/shots/temp/shot" + std::to_string(shot) + ".og";
+            const bool b_left = (shot % 2 == 1) == b_left_first;
+            if (b_left || b_right_from_fifo) {
+                bool b_thrown = wait_for_file(file, mRoundStart, 100);
+                for (int attempt = 0; attempt < 6 && !b_thrown; attempt++) {
+                    if (!board(flick + "; wait 300; press SELECT; hold 2500; release SELECT")) return false;
+                    b_thrown = wait_for_file(file, mRoundStart, 9000);
+                }
+                if (!b_thrown) return false;
+            } else {
+                // The computer aims and throws; SELECT held runs it fast.
+                if (!board("press SELECT; hold 3000; release SELECT")) return false;
+                if (!wait_for_file(file, mRoundStart, 30000)) return false;  // the computer did not throw
+            }
+            if (shot < 8) sleep_ms(3000);  // the after-shot views, then the next puck in the hand
+        }
+        return true;
+    }
+    // Plays rounds until the game-over screen follows the results; a round
+    // without points reverses the order and plays another (at most three).
+    void play_to_the_end(const std::string& flick, bool b_right_from_fifo)
+    {
+        bool b_over = false;
+        for (int round = 0; round < 3 && !b_over; round++) {
+            SCOPED_TRACE("round " + std::to_string(round + 1));
+            const bool b_left_first = round % 2 == 0;
+            ASSERT_TRUE(play_round(flick, b_left_first, b_right_from_fifo));
+            mRoundStart = mtime_nsec("var/shots/temp/shot8.og");
+            // The results, the rematch offer (15 s) and the game-over screen,
+            // or the first puck of another round.
+            bool b_tried_throw = false;
+            for (int waited = 0; waited < 45000 && !b_over; waited += 500) {
+                b_over = mode_seen("game_over") != std::string::npos;
+                if (mtime_nsec("var/shots/temp/shot1.og") > mRoundStart) break;
+                if (!b_over && waited >= 12000 && !b_left_first && !b_tried_throw) {
+                    // The left side would open the next round: one flick tells.
+                    ASSERT_TRUE(board(flick + "; wait 300; press SELECT; hold 2500; release SELECT"));
+                    b_tried_throw = true;
+                }
+                ASSERT_TRUE(game_running());
+                sleep_ms(500);
+            }
+        }
+        ASSERT_TRUE(b_over) << "no game-over screen after the game";
+        size_t over = mode_seen("game_over");
+        EXPECT_TRUE(wait_for_mode("attract", over, 15000)) << "no return to attract";
+    }
+    // The team of each puck of the last end state.
+    void count_final_pucks(int* p_left, int* p_right)
+    {
+        *p_left = *p_right = 0;
+        SHOT_SIMULATOR sim;
+        shot_simulator_init(RULES_PROFESSIONAL, &sim);
+        ASSERT_TRUE(shot_simulator_load_state(&sim, "var/shots/temp/shot8.og"));
+        ASSERT_EQ(sim.mCurrentState.mNumPucks, 8);
+        for (int ii = 0; ii < 8; ii++) {
+            if (sim.mCurrentState.Puck[ii].Team == TEAM_LEFT) (*p_left)++;
+            if (sim.mCurrentState.Puck[ii].Team == TEAM_RIGHT) (*p_right)++;
+        }
+    }
+    long long mRoundStart = -1;
+};
+
+TEST_F(VersusGameEndToEnd, AgainstOpponentZeroToItsEndThenBackToAttract)
+{
+    start_game();
+    ASSERT_TRUE(board("wait 1500; coin; coin; coin; wait 500; press MENU; wait 300; tap SELECT; hold 3000; release MENU"));
+    ASSERT_TRUE(wait_for_mode("versus", 0, 15000)) << read_file("frames.txt");
+    sleep_ms(2500);
+    // Hard flicks off the far end: the player scores nothing, the computer wins.
+    play_to_the_end("throw 4000 300", false);
+    int left = 0, right = 0;
+    count_final_pucks(&left, &right);
+    EXPECT_EQ(left, 4);
+    EXPECT_EQ(right, 4) << "the computer threw its four pucks";
+    for (int shot = 0; shot < 8; shot++)
+        EXPECT_TRUE(exists("var/shots/recent/shot" + std::to_string(shot) + ".og")) << shot;
+    EXPECT_EQ(mode_seen("congratulations"), std::string::npos);
+    EXPECT_TRUE(game_running());
+}
+
+TEST_F(VersusGameEndToEnd, TwoPlayersBothThrowingFromTheFifoToTheEndThenBackToAttract)
+{
+    start_game();
+    ASSERT_TRUE(board("wait 1500; coin; coin; coin; wait 500; press COMM; wait 300; tap SELECT; hold 3000; release COMM"));
+    ASSERT_TRUE(wait_for_mode("versus", 0, 15000)) << read_file("frames.txt");
+    sleep_ms(2500);
+    play_to_the_end("throw 1650 400", true);
+    int left = 0, right = 0;
+    count_final_pucks(&left, &right);
+    EXPECT_EQ(left, 4);
+    EXPECT_EQ(right, 4);
+    for (int shot = 0; shot < 8; shot++)
+        EXPECT_TRUE(exists("var/shots/recent/shot" + std::to_string(shot) + ".og")) << shot;
+    // The players' shots were offered to the best and worst shot records, with their shot files.
+    EXPECT_NE(run_output("ls var/shots/ | grep -c '^shot[0-9]*\\.og$'"), "0");
+    EXPECT_TRUE(game_running());
+}

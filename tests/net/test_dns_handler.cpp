@@ -62,6 +62,35 @@ TEST(DnsHandler, ServersFileLines)
     ConnectIOQ::readServerConfigText("", "servers");
 }
 
+// "interface NAME" names the watched interface; a name that is no plain
+// interface name is refused and the one before is kept.
+TEST(DnsHandler, InterfaceLineOfTheServersFile)
+{
+    const struct {
+        const char* mpText;
+        const char* mpExpected;
+        bool mbLogged;
+    } cases[] = {
+        { "interface eth1\n", "eth1", false },
+        { "interface enp0s31f6\n", "enp0s31f6", false },
+        { "interface br0.5\n", "br0.5", false },
+        { "interface ../x\n", "lo", true },
+        { "interface eth0;reboot\n", "lo", true },
+        { "interface averyveryverylongname0\n", "lo", true },
+    };
+    for (const auto& c : cases) {
+        ConnectIOQ::setInterfaceName("lo");
+        ReportCapture capture;
+        ConnectIOQ::readServerConfigText(c.mpText, "servers");
+        char name[32];
+        ConnectIOQ::getInterfaceName(name, sizeof name);
+        EXPECT_STREQ(name, c.mpExpected) << c.mpText;
+        EXPECT_EQ(capture.contains("invalid interface name"), c.mbLogged) << c.mpText;
+    }
+    ConnectIOQ::setInterfaceName("lo");
+    ConnectIOQ::readServerConfigText("", "servers");
+}
+
 TEST(DnsHandler, AddressTexts)
 {
     char text[32] = "junk";

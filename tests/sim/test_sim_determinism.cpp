@@ -65,5 +65,5 @@ TEST(SimDeterminism, BreaksGiveTheReferenceBits)
     }
     char text[32];
     snprintf(text, sizeof(text), "%016llx", (unsigned long long)sHash);
-    EXPECT_STREQ(text, "9b752824e478ff6a");
+    EXPECT_STREQ(text, "31f14521fe81a6b5");
 }

@@ -548,3 +548,51 @@ TEST(SimChannelRest, RestingChannelPucksKeepTheirBitsAndStillTakeHits)
     EXPECT_TRUE(state.Puck[1].mbInChannel);
     EXPECT_NE(memcmp(&rested.Pose, &state.Puck[0].Pose, sizeof rested.Pose), 0) << "the resting puck was not hit";
 }
+
+// Pucks thrown long one after another land on and between the pucks already
+// lying in the channel: every flyer comes to rest without the channel pass
+// stalling.
+class ChannelPile : public ::testing::TestWithParam<float> {};
+
+TEST_P(ChannelPile, EightLongThrowsInARowNeverStallTheChannelPass)
+{
+    SIM_STATE state = sim_test_state();
+    ReportCapture capture;
+    for (int throw_index = 0; throw_index < 8; throw_index++) {
+        sim_test_add_puck(&state, 0.0f, -3.0f, 0.0f, GetParam());
+        ASSERT_GT(sim_test_run_to_rest(&state, RULES_BEGINNER, 20000), 0) << "throw " << throw_index;
+        EXPECT_TRUE(state.Puck[throw_index].mbInChannel) << "throw " << throw_index;
+    }
+    EXPECT_EQ(capture.count("infinite loop?"), 0);
+    for (int ii = 0; ii < 8; ii++) {
+        const SIM_PUCK& puck = state.Puck[ii];
+        EXPECT_EQ(puck.State, RESTING) << "puck " << ii;
+        EXPECT_TRUE(std::isfinite(puck.mCentre.mY)) << "puck " << ii;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, ChannelPile, ::testing::Values(6.0f, 6.5f, 7.5f));
+
+// Long throws of every rule set from random places, speeds and angles, eight
+// to a round: the channel pass never stalls and every round comes to rest.
+TEST(ChannelPile, RandomRoundsOfLongThrowsNeverStallTheChannelPass)
+{
+    uint32_t seed = 12345;
+    auto draw = [&seed]() {
+        seed = seed * 1664525u + 1013904223u;
+        return (float)(seed >> 8) / 16777216.0f;
+    };
+    ReportCapture capture;
+    for (int round = 0; round < 200; round++) {
+        const int rules = round % RULES_MAX;
+        SIM_STATE state = sim_test_state(rules);
+        for (int throw_index = 0; throw_index < 8; throw_index++) {
+            const float x = (draw() - 0.5f) * 0.4f;
+            const float speed = 5.8f + draw() * 3.0f;
+            const float vx = (draw() - 0.5f) * 0.6f;
+            sim_test_add_puck(&state, x, -3.0f, vx, speed);
+            ASSERT_GT(sim_test_run_to_rest(&state, rules, 20000), 0) << "round " << round << " throw " << throw_index;
+        }
+    }
+    EXPECT_EQ(capture.count("infinite loop?"), 0);
+}

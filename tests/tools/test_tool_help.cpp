@@ -57,6 +57,7 @@ TEST(ToolHelp, EveryToolPrintsItsUsageAndExitsZero)
         {"datakit", "usage: datakit "},
         {"gameserver", "usage: gameserver "},
         {"gltfinfo", "usage: gltfinfo "},
+        {"lanlink", "usage: lanlink "},
         {"ogfmt", "usage: ogfmt "},
         {"sceneview", "usage: sceneview "},
         {"shotsim", "usage: shotsim "},
