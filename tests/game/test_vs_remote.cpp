@@ -12,7 +12,7 @@
 #include "operator/nonvol.h"
 #include "sim/ai_data.h"
 #include "game/modes/comm_menu.h"
-#include "game/modes/vs_remote.h"
+#include "game/modes/vs_mode_remote.h"
 #include "game/play/game_state.h"
 #include "net/client.h"
 #include "net/game_protocol.h"

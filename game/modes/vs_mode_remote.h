@@ -1,6 +1,7 @@
-// What the versus game takes over from the network client when a side plays
-// from another cabinet: the colours and decals the client last received, new
-// opponent player data, and received chat lines. Main thread only; the
+// The versus game's remote play: what it takes over from the network client
+// when a side plays from another cabinet (the colours and decals the client
+// last received, new opponent player data, received chat lines) and the
+// dropped-opponent rule. Main thread only; the
 // client hands its records over under its lock.
 #pragma once
 

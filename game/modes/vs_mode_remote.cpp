@@ -1,5 +1,6 @@
-// The versus game's take-over of the network client's records.
-#include "game/modes/vs_remote.h"
+// The versus game's remote play: the take-over of the network client's
+// records, the chat lines received and the dropped-opponent rule.
+#include "game/modes/vs_mode_remote.h"
 
 #include "foundation/debug.h"
 #include "game/app/main.h"
@@ -7,7 +8,9 @@
 #include "game/modes/main_menu_mode.h"
 #include "game/play/common_mode.h"
 #include "game/modes/ingame_menu.h"
+#include "game/modes/comm_menu.h"
 #include "game/modes/popup_menu.h"
+#include "game/modes/vs_mode_internal.h"
 #include "game/play/game_state.h"
 #include "net/client.h"
 #include "operator/nonvol.h"
@@ -78,3 +81,5 @@ int32_t vs_remote_check_opponent_dropped(GAME_INIT* p_game_init)
     mode_change(&main_menu_mode_def);
     return index;
 }
+
+void vs_show_remote_message(void) { comm_menu_show_remote_message(&gVsMode.mVisuals.mTicker); }
