@@ -2,7 +2,7 @@
 // input is one packet handed to client_receive_packet (the player is not
 // connected, so the automatic answers only warn). Afterwards every record
 // the main thread reads must be safe to use: the path within 50 positions,
-// the colours and decals within their tables, the chat text terminated, the
+// the colours and decals within their tables, the chat text terminated where its length says, the
 // shot finite, the opponent's texts terminated.
 #include <cmath>
 #include <cstdint>
@@ -55,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* p_data, size_t size)
     PLAYER_COMMUNICATION chat;
     if (client_manager_take_chat(p_manager, &chat)) {
         if (chat.mStringLen < 0 || chat.mStringLen > CHAT_STRING_MAX) abort();
-        if (strlen(chat.mString) != (size_t)chat.mStringLen) abort();
+        // Terminated where the length says (an embedded NUL only shortens it).
+        if (chat.mString[chat.mStringLen] != '\0' || strlen(chat.mString) > (size_t)chat.mStringLen) abort();
     }
     Vec4 shot[2];
     if (client_manager_get_received_shot(p_manager, shot)) {
