@@ -22,3 +22,10 @@ struct PLAYER_INFO_REC {
 
 bool player_info_find_by_sig(const PLAYER_SIG_REC* p_sig, PLAYER_INFO_REC* p_info);
 void player_info_add_sig(const PLAYER_SIG_REC* p_sig);
+
+// A player met by name and PIN: when the local info table holds the name
+// and PIN the record becomes that local record (0); otherwise a local record
+// is appended from it (1). The record receives what was stored.
+int  player_info_add_local(PLAYER_INFO_REC* p_info, int32_t team);
+// Writes a player's local info record (its colour and decal).
+void player_info_update_local(const PLAYER_INFO_REC* p_info);

@@ -10,3 +10,13 @@ bool player_info_find_by_sig(const PLAYER_SIG_REC* p_sig, PLAYER_INFO_REC* p_inf
 }
 
 void player_info_add_sig(const PLAYER_SIG_REC* p_sig) { (void)p_sig; }
+
+// No local table yet: the record keeps what the caller gave.
+int player_info_add_local(PLAYER_INFO_REC* p_info, int32_t team)
+{
+    (void)p_info;
+    (void)team;
+    return 0;
+}
+
+void player_info_update_local(const PLAYER_INFO_REC* p_info) { (void)p_info; }

@@ -10,6 +10,7 @@
 #include "game/app/main.h"
 #include "game/flow/mode.h"
 #include "game/modes/main_menu_mode.h"
+#include "game/modes/ingame_menu.h"
 #include "game/modes/popup_menu.h"
 #include "game/play/game_state.h"
 #include "game/ui/ui.h"

@@ -1,7 +1,8 @@
 // End to end: a whole practice game in the real game binary under the test
 // display, played through the I/O board's FIFO with tools/boardplay: coins,
-// SELECT, eight thrown pucks; then the shot files, the game-over screen, the
-// final score in the table's high-score list on disk and the return to
+// SELECT, eight thrown pucks; then the shot files, the player's name typed
+// on the grid for the new high score, the game-over screen, the final score
+// under that name in the table's high-score list on disk and the return to
 // attract (a second game starts).
 #include "tests/support/temp_dir.h"
 
@@ -108,6 +109,20 @@ int game_over_gold_pixels(const std::string& rgb)
     return count;
 }
 
+// Gold pixels of the name entry's title ENTER YOUR NAME (x 170..470, y 36..68).
+int name_entry_gold_pixels(const std::string& rgb)
+{
+    if (rgb.size() != 640u * 480u * 3u) return -1;
+    int count = 0;
+    for (int y = 36; y < 68; y++) {
+        for (int x = 170; x < 470; x++) {
+            const unsigned char* p = (const unsigned char*)&rgb[((size_t)y * 640 + x) * 3];
+            if (p[0] > 190 && p[1] > 150 && p[2] < 110 && p[0] > p[2] + 100) count++;
+        }
+    }
+    return count;
+}
+
 // Mean absolute difference of each byte from the picture's mean: 0 for a
 // blank picture.
 double picture_spread(const std::string& bytes)
@@ -197,6 +212,29 @@ protected:
         }
         return false;
     }
+    // Waits until the file holds the text.
+    bool wait_for_text(const std::string& path, const std::string& text, int ms)
+    {
+        for (int waited = 0; waited < ms; waited += 200) {
+            if (read_file(path).find(text) != std::string::npos) return true;
+            if (!game_running()) return false;
+            sleep_ms(200);
+        }
+        return false;
+    }
+    // Swipes of the trackball, one board report each: a swipe is seen only
+    // by a frame that falls in its one poll, so the moves are sent several
+    // times over and rely on the grid's edges to stop the cursor.
+    bool swipe(const std::string& direction, int count)
+    {
+        const std::string motion = direction == "up"      ? "0 300"
+                                   : direction == "right" ? "-300 0"
+                                   : direction == "left"  ? "300 0"
+                                                          : "0 -300";
+        std::string script;
+        for (int ii = 0; ii < count; ii++) script += "move " + motion + " 30; wait 100; ";
+        return board(script);
+    }
     std::string capture_window(const std::string& window)
     {
         std::string raw = "window.rgb";
@@ -239,7 +277,28 @@ TEST_F(PracticeGameEndToEnd, CoinsSelectEightPucksGameOverAndBackToAttract)
         EXPECT_TRUE(wait_for_file("var/shots/recent/shot" + std::to_string(shot) + ".og", -1, 2000)) << shot;
     EXPECT_FALSE(exists("var/shots/temp/shot9.og")) << "a practice game throws exactly eight pucks";
 
-    // The results replay the last shot, then the game-over screen shows.
+    // The results replay the last shot; the player gave no name, so the new
+    // high score asks for one on the grid. The cursor starts on DONE: up to
+    // the top row, right to its end ("M"), then left to its start ("A").
+    bool b_name_entry = false;
+    for (int frame = 0; frame < 150 && !b_name_entry; frame++) {
+        ASSERT_TRUE(game_running()) << "the game ended";
+        b_name_entry = name_entry_gold_pixels(capture_window(window)) > 600;
+        if (!b_name_entry) sleep_ms(200);
+    }
+    ASSERT_TRUE(b_name_entry) << "no name entry after the game";
+    ASSERT_TRUE(swipe("up", 12));
+    ASSERT_TRUE(swipe("right", 50));
+    ASSERT_TRUE(board("tap SELECT 150; wait 300"));
+    ASSERT_TRUE(swipe("left", 50));
+    ASSERT_TRUE(board("tap SELECT 150; wait 300"));
+    run_output("import -window root name_entry.png 2>/dev/null");
+    // MENU jumps to DONE, a second MENU accepts.
+    ASSERT_TRUE(board("tap MENU 150; wait 400; tap MENU 150"));
+    EXPECT_TRUE(wait_for_text("var/hs/lucky13.og", "STRING Name = \"MA\";", 5000))
+        << "the name typed was not saved: " << read_file("var/hs/lucky13.og");
+
+    // Then the game-over screen shows.
     int best_gold = 0;
     bool b_game_over_seen = false, b_left_game_over = false;
     double root_spread = 0.0;
@@ -276,6 +335,7 @@ TEST_F(PracticeGameEndToEnd, CoinsSelectEightPucksGameOverAndBackToAttract)
     int32_t final_score = -1;
     ASSERT_TRUE(final_practice_score(&final_score));
     EXPECT_EQ(list.mpScores->Score, final_score);
+    EXPECT_STREQ(list.mpScores->Name, "MA") << "the name typed on the grid";
     EXPECT_NE(list.mpScores->ShotFilename[0], '\0');
     SHOT shot;
     EXPECT_TRUE(shot_simulator_load_shot(&shot, (std::string("var/shots/") + list.mpScores->ShotFilename).c_str()))
