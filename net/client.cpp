@@ -417,6 +417,8 @@ bool client_connect_port(NET_PLAYER* p_player, uint32_t address, int port)
 {
     ASSERT_OR_RETURN(p_player != NULL, false);
     if (address == 0) return false;
+    // A connection still open is closed first, so its descriptor is not lost.
+    if (player_is_connected(p_player)) player_close_socket(p_player);
     char text[32];
     ConnectIOQ::ipToText(address, text, sizeof text);
     debug_printf("client_connect: trying %s port %d\n", text, port);
