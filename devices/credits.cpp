@@ -40,6 +40,12 @@ void credits_clear(void)
     sMeterPending = 0.0f;
 }
 
+void credits_clear_balance(void)
+{
+    std::lock_guard<std::mutex> lock(sCreditMutex);
+    g_credits.store(0.0f);
+}
+
 float credits_meter_pending(void)
 {
     std::lock_guard<std::mutex> lock(sCreditMutex);

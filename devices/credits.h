@@ -21,6 +21,9 @@ void credits_add(float amount, bool count_for_meter);
 void credits_subtract(float amount);
 // Balance and pending amount to 0.
 void credits_clear(void);
+// The balance to 0; the coin money still to be pulsed on the meter stays
+// owed (CLEAR CREDITS and the factory resets of the service menu).
+void credits_clear_balance(void);
 
 float credits_meter_pending(void);
 // Takes one meter step of money off the pending amount (never below 0).

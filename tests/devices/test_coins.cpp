@@ -220,6 +220,16 @@ TEST_F(CoinsTest, ClearDuringAPulseLeavesNoDebt)
     EXPECT_FLOAT_EQ(credits_meter_pending(), 0.25f) << "the next coin is metered in full";
 }
 
+TEST_F(CoinsTest, ClearingTheBalanceKeepsTheMeterPulsesOwed)
+{
+    report(0x00);
+    report(0x01);  // one coin of $0.25
+    ASSERT_FLOAT_EQ(credits_meter_pending(), 0.25f);
+    credits_clear_balance();  // CLEAR CREDITS in the service menu
+    EXPECT_EQ(credits_get(), 0.0f);
+    EXPECT_FLOAT_EQ(credits_meter_pending(), 0.25f) << "the meter still counts the coin taken";
+}
+
 TEST_F(CoinsTest, SuspendingFreezesThePulse)
 {
     report(0x00);
