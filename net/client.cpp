@@ -356,6 +356,8 @@ void client_manager_set_not_accepting(CLIENT_MANAGER* p_manager, bool b_not_acce
     if (p_manager != nullptr) p_manager->mbNotAccepting = b_not_accepting;
 }
 
+bool client_manager_not_accepting(CLIENT_MANAGER* p_manager) { return p_manager && p_manager->mbNotAccepting; }
+
 void client_manager_set_refused_challenger(CLIENT_MANAGER* p_manager, int32_t server_id)
 {
     if (p_manager != nullptr) p_manager->mRefusedChallengerId = server_id;

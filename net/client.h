@@ -102,6 +102,7 @@ bool client_manager_get_pending_challenge(CLIENT_MANAGER* p_manager, MATCH_REQUE
 void client_manager_clear_pending_challenge(CLIENT_MANAGER* p_manager);
 // Every incoming challenge refused at once with code 2.
 void client_manager_set_not_accepting(CLIENT_MANAGER* p_manager, bool b_not_accepting);
+bool client_manager_not_accepting(CLIENT_MANAGER* p_manager);
 // The challenger whom this cabinet's player last refused (refused at once
 // from then on), and the player who last refused this cabinet's challenge.
 void client_manager_set_refused_challenger(CLIENT_MANAGER* p_manager, int32_t server_id);

@@ -1,6 +1,5 @@
-// Stub of the main menu's remote-player lobby and tournament entry screens:
-// each hands back to game select on its first tick, and no challenger is
-// drawn.
+// Stub of the main menu's tournament entry screens: each hands back to game
+// select on its first tick.
 #include "game/flow/mode.h"
 #include "game/modes/main_menu_internal.h"
 #include "game/modes/main_menu_mode.h"
@@ -10,14 +9,6 @@ static void main_menu_back_to_game_select(void)
     if (!mode_change_pending()) submode_change(MAIN_MENU_ROW_GAME_SELECT);
 }
 
-void match_menu_init(void) {}
-void match_menu_main(float dt)
-{
-    (void)dt;
-    main_menu_back_to_game_select();
-}
-void match_menu_draw(void) {}
-void match_menu_exit(void) {}
 void tournament_agreement_init(void) {}
 void tournament_agreement_main(float dt)
 {
@@ -32,4 +23,3 @@ void tournament_player_main(float dt)
     main_menu_back_to_game_select();
 }
 void tournament_player_draw(void) {}
-void main_menu_draw_challenger(void) {}

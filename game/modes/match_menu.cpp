@@ -9,6 +9,7 @@
 #include "foundation/lib_timer.h"
 #include "game/app/main.h"
 #include "game/flow/mode.h"
+#include "game/modes/main_menu_internal.h"
 #include "game/modes/main_menu_mode.h"
 #include "game/modes/ingame_menu.h"
 #include "game/modes/popup_menu.h"
@@ -114,6 +115,8 @@ void match_menu_build_list(void)
 
 void match_menu_init(void)
 {
+    if (g_remote_table_type >= 0 && g_remote_table_type < GAME_INIT_NUM_RULES) sTableType = g_remote_table_type;
+    spIncoming = &gMainMenuIncoming;
     sbRefused = false;
     sRefusedUsec = 0;
     sbDeclinedShown = false;
@@ -325,14 +328,14 @@ void match_menu_draw(void)
     }
     if (spIncoming != nullptr && popup_menu_is_open(spIncoming)) {
         popup_menu_draw(spIncoming);
-        match_menu_draw_challenger();
+        main_menu_draw_challenger();
     } else if (popup_menu_is_open(&sOutgoing)) {
         popup_menu_draw(&sOutgoing);
     }
     match_menu_draw_countdown();
 }
 
-void match_menu_draw_challenger(void)
+void main_menu_draw_challenger(void)
 {
     MATCH_REQUEST request;
     if (!client_manager_get_pending_challenge(main_get_client_manager(), &request)) return;

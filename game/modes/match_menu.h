@@ -2,7 +2,7 @@
 // in the game server's lobby, one picked and challenged, the outgoing popup
 // while the answer is awaited ("Declined" for just over a second when
 // refused), and the challenger text drawn over the incoming-challenge popup
-// of every main-menu screen. Main thread only.
+// of every main-menu screen (main_menu_draw_challenger). Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -25,16 +25,14 @@ void match_menu_exit(void);
 // cabinet's client kind, not the one who last refused, then "Exit" (id -1).
 void match_menu_build_list(void);
 
-// The table type the challenge names (chosen before the list opens).
+// The table type the challenge names (chosen before the list opens; the
+// list takes the main menu's choice when it opens).
 void match_menu_set_table_type(int32_t table_type);
 // The points to win a challenge sends: the table type's default points.
 int32_t match_menu_challenge_points(int32_t table_type);
-// The incoming-challenge popup shared by the main-menu screens (the main
-// menu's); null leaves the list without one.
+// The incoming-challenge popup shared by the main-menu screens (the list
+// takes the main menu's when it opens); null leaves the list without one.
 void match_menu_set_incoming_popup(PopupStack* p_incoming);
-// The challenger's name, place and table over an open incoming-challenge
-// popup, with the countdown (main_menu_draw_challenger draws it).
-void match_menu_draw_challenger(void);
 
 // The list as built (tests and the draw).
 int match_menu_row_count(void);
