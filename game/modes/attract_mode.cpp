@@ -383,11 +383,11 @@ static void attract_board_draw(void)
             if (!leaderboard_get_entry((int)gAttract.mBoardIndex, ii, &row)) continue;
             const float y = 235.0f - 28.0f * (float)ii;
             const uint32_t color = ii == 0 ? yellow : 0xFFFFFFFFu;
-            attract_draw_puck_icon(row.mPuckColor, row.mPuckDecal, 101.0f, 222.0f + 28.0f * (float)ii);
+            attract_draw_puck_icon(row.mColor, row.mDecal, 101.0f, 222.0f + 28.0f * (float)ii);
             attract_text(&ctx, FNT_KOZUKA24, FONT_ALIGN_CENTER, color, 56.0f, y);
             font_printf(&ctx, "#%d", ii + 1);
             attract_text(&ctx, FNT_KOZUKA24, FONT_ALIGN_LEFT, color, 145.0f, y);
-            font_print_fit_shadowed(&ctx, 160.0f, row.mName);
+            font_print_fit_shadowed(&ctx, 160.0f, row.mPlayerName);
             int32_t score = (int32_t)row.mScore;
             if (board.mTable == RULES_LUCKY13) score = (int32_t)g_nonvol.ptspergame[0] - score;
             attract_text(&ctx, FNT_KOZUKA24, FONT_ALIGN_LEFT, color, 325.0f, y);
