@@ -208,7 +208,6 @@ void main_menu_net_enter(void)
 
 void main_menu_lobby_upkeep(void)
 {
-    game_manage_challenges(&gMainMenuIncoming);
     CLIENT_MANAGER* p_manager = main_get_client_manager();
     game_manage_challenges(&gMainMenuIncoming);
     if (!client_manager_player_connected(p_manager)) return;
