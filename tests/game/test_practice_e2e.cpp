@@ -563,7 +563,13 @@ TEST_F(PracticeGameEndToEnd, ATournamentGameFromTheAgreementToItsSavedEntry)
     ASSERT_EQ(system("mkdir -p dev/usb && mkfifo dev/usb/xico"), 0);
 
     start_game();
-    ASSERT_TRUE(board("wait 1500; coin; coin; coin; wait 500; tap SELECT"));
+    // Game select: six rolls down stop at the tournament (versus remote is
+    // dimmed, the list does not wrap); SELECT opens the agreement.
+    ASSERT_TRUE(open_main_menu()) << "no main menu; last mode " << last_mode();
+    sleep_ms(2500);
+    std::string menus;
+    for (int ii = 0; ii < 6; ii++) menus += "move 0 -400 120; wait 1000; ";
+    ASSERT_TRUE(board(menus + "tap SELECT"));
     sleep_ms(3000);
     // The agreement opens on NO: up to YES, SELECT.
     ASSERT_TRUE(board("move 0 400 100; wait 400; tap SELECT"));
