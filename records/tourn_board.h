@@ -26,20 +26,3 @@ static_assert(sizeof(TOURN_BOARD) == 352, "TOURN_BOARD size");
 static_assert(offsetof(TOURN_BOARD, mPriceToEnter) == 144, "TOURN_BOARD price");
 static_assert(offsetof(TOURN_BOARD, mPayout) == 164, "TOURN_BOARD payouts");
 static_assert(offsetof(TOURN_BOARD, mDescription) == 224, "TOURN_BOARD description");
-
-// A leaderboard row.
-enum { TOURN_SCORE_NAME_SIZE = 29, TOURN_SCORE_PLACE_SIZE = 16 };
-struct TOURN_SCORE {
-    int32_t mPlayerId;
-    char mName[TOURN_SCORE_NAME_SIZE];    // empty when unknown
-    char mArcade[TOURN_SCORE_PLACE_SIZE];
-    char mCity[TOURN_SCORE_PLACE_SIZE];
-    float mScore;
-    uint32_t mOrderTime;
-    int32_t mZero;
-    int32_t mCountry;
-    int32_t mState;
-    uint32_t mEntryTime;                  // seconds since 1970
-    int32_t mPuckColor;
-    int32_t mPuckDecal;
-};

@@ -145,7 +145,7 @@ uint32_t attract_board_step(const bool* p_recent, int32_t count, uint32_t from, 
 {
     ASSERT_OR_RETURN(p_recent != NULL, 0);
     if (count <= 0) return 0;
-    if (count > LEADERBOARD_MAX_BOARDS) count = LEADERBOARD_MAX_BOARDS;
+    if (count > COMP_MAX_LEADERBOARDS) count = COMP_MAX_LEADERBOARDS;
     uint32_t at = from % (uint32_t)count;
     for (int32_t tries = 0; tries < count; tries++) {
         at = (uint32_t)(((int64_t)at + step + count) % count);
@@ -289,7 +289,7 @@ static void attract_board_init(void)
     tournament_build_leaderboards();
     gAttract.mBoardCount =
         (tournament_local_enabled() || tournament_server_enabled()) ? leaderboard_get_count() : 0;
-    if (gAttract.mBoardCount > LEADERBOARD_MAX_BOARDS) gAttract.mBoardCount = LEADERBOARD_MAX_BOARDS;
+    if (gAttract.mBoardCount > COMP_MAX_LEADERBOARDS) gAttract.mBoardCount = COMP_MAX_LEADERBOARDS;
     if (gAttract.mBoardCount < 0) gAttract.mBoardCount = 0;
     memset(gAttract.mBoardRecent, 0, sizeof gAttract.mBoardRecent);
     gAttract.mBoardShown = 0;
@@ -383,11 +383,11 @@ static void attract_board_draw(void)
             if (!leaderboard_get_entry((int)gAttract.mBoardIndex, ii, &row)) continue;
             const float y = 235.0f - 28.0f * (float)ii;
             const uint32_t color = ii == 0 ? yellow : 0xFFFFFFFFu;
-            attract_draw_puck_icon(row.mPuckColor, row.mPuckDecal, 101.0f, 222.0f + 28.0f * (float)ii);
+            attract_draw_puck_icon(row.mColor, row.mDecal, 101.0f, 222.0f + 28.0f * (float)ii);
             attract_text(&ctx, FNT_KOZUKA24, FONT_ALIGN_CENTER, color, 56.0f, y);
             font_printf(&ctx, "#%d", ii + 1);
             attract_text(&ctx, FNT_KOZUKA24, FONT_ALIGN_LEFT, color, 145.0f, y);
-            font_print_fit_shadowed(&ctx, 160.0f, row.mName);
+            font_print_fit_shadowed(&ctx, 160.0f, row.mPlayerName);
             int32_t score = (int32_t)row.mScore;
             if (board.mTable == RULES_LUCKY13) score = (int32_t)g_nonvol.ptspergame[0] - score;
             attract_text(&ctx, FNT_KOZUKA24, FONT_ALIGN_LEFT, color, 325.0f, y);

@@ -30,7 +30,7 @@ struct AttractMode {
     uint32_t mBoardIndex;
     int32_t mBoardCount;
     int32_t mBoardShown;
-    bool mBoardRecent[LEADERBOARD_MAX_BOARDS];
+    bool mBoardRecent[COMP_MAX_LEADERBOARDS];
     int32_t mTipPage;
     int32_t mTutorialFile;
     TUTORIAL* mpTutorials;

@@ -206,14 +206,14 @@ TEST(AttractRules, TheLobbyIsAskedForAtMostEveryTwoSeconds)
 
 TEST(AttractRules, BoardsBeyondTheSixteenthAreSteppedAndOldOnesSkipped)
 {
-    bool recent[LEADERBOARD_MAX_BOARDS] = {};
+    bool recent[COMP_MAX_LEADERBOARDS] = {};
     recent[3] = recent[20] = recent[31] = true;
     EXPECT_EQ(attract_board_step(recent, 32, 3, 1), 20u);
     EXPECT_EQ(attract_board_step(recent, 32, 20, 1), 31u);
     EXPECT_EQ(attract_board_step(recent, 32, 31, 1), 3u);  // wraps
     EXPECT_EQ(attract_board_step(recent, 32, 3, -1), 31u);
     EXPECT_EQ(attract_board_step(recent, 32, 20, -1), 3u);
-    bool none[LEADERBOARD_MAX_BOARDS] = {};
+    bool none[COMP_MAX_LEADERBOARDS] = {};
     EXPECT_EQ(attract_board_step(none, 32, 5, 1), 5u);
     EXPECT_EQ(attract_board_step(none, 0, 5, 1), 0u);
     EXPECT_TRUE(attract_board_is_recent(1000, 1000 + 604800));
