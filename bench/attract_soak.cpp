@@ -15,7 +15,8 @@
 // max_frame_ms mode"; the counters give the growth from the first sample
 // after the first whole cycle (the first return to attract from the
 // computer-played game) to the last one, the longest frame after the first
-// minute, and the error-log lines written after start-up.
+// minute, and the error-log lines written after start-up. The private game
+// directory is removed afterwards unless GAME_SOAK_KEEP is set.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -26,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <ftw.h>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -124,6 +126,8 @@ void soak_read_log(const std::string& path, SoakLog* p_log)
     }
 }
 
+int soak_remove_entry(const char* p_path, const struct stat*, int, struct FTW*) { return remove(p_path); }
+
 }  // namespace
 
 static void BM_AttractSoak(benchmark::State& state)
@@ -204,7 +208,8 @@ static void BM_AttractSoak(benchmark::State& state)
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
         }
-        printf("soak directory (kept for its logs): %s\n", dir.c_str());
+        if (getenv("GAME_SOAK_KEEP") != nullptr) printf("soak directory (kept for its logs): %s\n", dir.c_str());
+        else nftw(dir.c_str(), soak_remove_entry, 16, FTW_DEPTH | FTW_PHYS);
         state.counters["cycles"] = log.mAttractEntries > 0 ? log.mAttractEntries - 1 : 0;
         state.counters["alloc_growth_bytes"] = first_alloc >= 0 ? (double)(last_alloc - first_alloc) : -1.0;
         state.counters["rss_growth_kb"] = first_rss >= 0 ? (double)(last_rss - first_rss) : -1.0;

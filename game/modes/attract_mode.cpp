@@ -254,11 +254,7 @@ void attract_tick(float dt)
 
 void attract_text(TextContext* p_ctx, int font, int align, uint32_t color, float x, float y)
 {
-    font_context_clear(p_ctx);
-    font_set_font(p_ctx, font);
-    font_set_alignment(p_ctx, align);
-    font_set_color(p_ctx, color);
-    font_set_position(p_ctx, x, y, 0.0f);
+    *p_ctx = font_context_make(font, align, color, x, y);
 }
 
 void attract_draw_date_time(float x, float y, uint32_t seconds, uint32_t color)

@@ -77,17 +77,6 @@ void solo_update_play_elements(void)
     }
 }
 
-static TextContext solo_text(int font, int alignment, uint32_t color, float x, float y)
-{
-    TextContext ctx;
-    font_context_clear(&ctx);
-    font_set_font(&ctx, font);
-    font_set_alignment(&ctx, alignment);
-    font_set_color(&ctx, color);
-    font_set_position(&ctx, x, y, 0.0f);
-    return ctx;
-}
-
 static void solo_draw_score_and_name(void)
 {
     SoloElements* p_el = &gSoloMode.mElements;
@@ -95,11 +84,11 @@ static void solo_draw_score_and_name(void)
     ui_element_get_offset(&p_el->mLeftFrame, &frame_x, &frame_y);
     int32_t shown = 0;
     if (solo_shown_score(g_practice_table_type, gSoloMode.mShownPoints, &shown)) {
-        TextContext ctx = solo_text(FNT_ARIAL48, FONT_ALIGN_CENTER, 0xFFFFFFFFu, frame_x + 38.0f, frame_y + 424.0f);
+        TextContext ctx = font_context_make(FNT_ARIAL48, FONT_ALIGN_CENTER, 0xFFFFFFFFu, frame_x + 38.0f, frame_y + 424.0f);
         font_printf_shadowed(&ctx, "%d", (int)shown);
     }
     gSoloMode.mShownPoints = solo_step_toward(gSoloMode.mShownPoints, gSoloMode.mRound.mRulePoints);
-    TextContext ctx = solo_text(FNT_ARIAL24, FONT_ALIGN_LEFT, 0xFFFFFFFFu, frame_x + 18.0f, frame_y + 354.0f);
+    TextContext ctx = font_context_make(FNT_ARIAL24, FONT_ALIGN_LEFT, 0xFFFFFFFFu, frame_x + 18.0f, frame_y + 354.0f);
     font_printf_fit_shadowed(&ctx, 150.0f, "%s",
                              player_data_get_name_or_color(&g_player_data[TEAM_LEFT], solo_left_color()));
 }
@@ -119,7 +108,7 @@ static void solo_draw_gauge(void)
         ui_element_draw(&p_el->mGaugeTick, false, false, false);
     }
     ui_element_draw(&p_el->mGaugeBackground, false, false, false);
-    TextContext ctx = solo_text(FNT_KOZUKA28, FONT_ALIGN_CENTER, 0xF7CE1EFFu, bg_x + 576.0f, 180.0f);
+    TextContext ctx = font_context_make(FNT_KOZUKA28, FONT_ALIGN_CENTER, 0xF7CE1EFFu, bg_x + 576.0f, 180.0f);
     font_printf_shadowed(&ctx, "%.0f", (double)gSoloMode.mGaugeValue);
 }
 
@@ -129,7 +118,7 @@ static void solo_draw_board_name(void)
     int index = tournament_get_selected_index();
     if (index < 0 || !tournament_get_active(index, &board)) return;
     board.mName[sizeof board.mName - 1] = '\0';
-    TextContext ctx = solo_text(FNT_KOZUKA24, FONT_ALIGN_RIGHT, 0xFFFFFFFFu, 600.0f, 440.0f);
+    TextContext ctx = font_context_make(FNT_KOZUKA24, FONT_ALIGN_RIGHT, 0xFFFFFFFFu, 600.0f, 440.0f);
     font_printf_fit_shadowed(&ctx, 250.0f, "%s", board.mName);
 }
 

@@ -120,17 +120,6 @@ static uint32_t tournament_read_presses(float dt)
     return presses;
 }
 
-static TextContext tournament_text(int font, int alignment, uint32_t color, float x, float y)
-{
-    TextContext ctx;
-    font_context_clear(&ctx);
-    font_set_font(&ctx, font);
-    font_set_alignment(&ctx, alignment);
-    font_set_color(&ctx, color);
-    font_set_position(&ctx, x, y, 0.0f);
-    return ctx;
-}
-
 static void tournament_restart_main_menu(void) { mode_change(&main_menu_mode_def); }
 
 // ---- agreement ----
@@ -203,7 +192,7 @@ static void agreement_format_time(uint32_t seconds, char* p_out)
 
 static void agreement_draw_prize(const TOURN_BOARD* p_board)
 {
-    TextContext ctx = tournament_text(FNT_KOZUKA17, FONT_ALIGN_LEFT, kWhite, 305.0f, 342.0f);
+    TextContext ctx = font_context_make(FNT_KOZUKA17, FONT_ALIGN_LEFT, kWhite, 305.0f, 342.0f);
     switch (p_board->mPrizeType) {
     case COMP_PRIZE_FIXED:
         font_print(&ctx, "Prize:  ");
@@ -224,9 +213,9 @@ static void agreement_draw_prize(const TOURN_BOARD* p_board)
     char start[TIMEZONE_DATE_TIME_SIZE], stop[TIMEZONE_DATE_TIME_SIZE];
     agreement_format_time(p_board->mStartTime, start);
     agreement_format_time(p_board->mStopTime, stop);
-    TextContext when = tournament_text(FNT_KOZUKA12, FONT_ALIGN_LEFT, kWhite, 94.0f, 316.0f);
+    TextContext when = font_context_make(FNT_KOZUKA12, FONT_ALIGN_LEFT, kWhite, 94.0f, 316.0f);
     font_printf(&when, "Starts:  %s\n", start);
-    when = tournament_text(FNT_KOZUKA12, FONT_ALIGN_LEFT, kWhite, 339.0f, 316.0f);
+    when = font_context_make(FNT_KOZUKA12, FONT_ALIGN_LEFT, kWhite, 339.0f, 316.0f);
     font_printf(&when, "Ends:    %s\n", stop);
 }
 
@@ -237,7 +226,7 @@ void tournament_agreement_draw(void)
     const bool b_board = tournament_get_active(0, &board);
     if (b_board) {
         board.mName[TOURN_BOARD_TEXT_SIZE - 1] = '\0';
-        TextContext ctx = tournament_text(FNT_KOZUKA24, FONT_ALIGN_CENTER, kYellow, 320.0f, 367.0f);
+        TextContext ctx = font_context_make(FNT_KOZUKA24, FONT_ALIGN_CENTER, kYellow, 320.0f, 367.0f);
         font_printf_fit_shadowed(&ctx, 425.0f, "%s\n", board.mName);
     }
     common_mode_draw_credits(1);
@@ -366,19 +355,19 @@ void tournament_player_draw(void)
     // The arrow's corner at (61, 364) or (61, 324) with y up, as the texts.
     const float arrow_y = sEntryRow == TOURNAMENT_PLAYER_ROW_NAME ? 364.0f : 324.0f;
     ui_element_draw_image(TOURNAMENT_ARROW_PICTURE, 61.0f, 480.0f - arrow_y - 32.0f, 1.0f, 1.0f);
-    TextContext ctx = tournament_text(FNT_KOZUKA24, FONT_ALIGN_LEFT, kYellow, 88.0f, 360.0f);
+    TextContext ctx = font_context_make(FNT_KOZUKA24, FONT_ALIGN_LEFT, kYellow, 88.0f, 360.0f);
     font_print_shadowed(&ctx, "NAME: ");
     const bool b_bad = badword_check(sName);
-    ctx = tournament_text(FNT_KOZUKA24, FONT_ALIGN_LEFT, b_bad ? kRed : kWhite, 161.0f, 360.0f);
+    ctx = font_context_make(FNT_KOZUKA24, FONT_ALIGN_LEFT, b_bad ? kRed : kWhite, 161.0f, 360.0f);
     font_print_shadowed(&ctx, sName);
     if (b_bad && (timer_get_msec() & 0x200) != 0) {
-        TextContext warning = tournament_text(FNT_KOZUKA12, FONT_ALIGN_CENTER, kRed, 240.0f, 342.0f);
+        TextContext warning = font_context_make(FNT_KOZUKA12, FONT_ALIGN_CENTER, kRed, 240.0f, 342.0f);
         font_print_shadowed(&warning, "Bad word filter engaged!");
     }
-    ctx = tournament_text(FNT_KOZUKA24, FONT_ALIGN_LEFT, kYellow, 88.0f, 320.0f);
+    ctx = font_context_make(FNT_KOZUKA24, FONT_ALIGN_LEFT, kYellow, 88.0f, 320.0f);
     font_print_shadowed(&ctx, "PIN #:  ");
     char masked[TOURNAMENT_PIN_SIZE];
     tournament_masked_pin(masked, (int)sizeof masked);
-    ctx = tournament_text(FNT_KOZUKA24, FONT_ALIGN_LEFT, kWhite, 161.0f, 320.0f);
+    ctx = font_context_make(FNT_KOZUKA24, FONT_ALIGN_LEFT, kWhite, 161.0f, 320.0f);
     font_print_shadowed(&ctx, masked);
 }

@@ -142,17 +142,6 @@ void vs_update_play_elements(void)
     }
 }
 
-static TextContext vs_text(int font, int alignment, uint32_t color, float x, float y)
-{
-    TextContext ctx;
-    font_context_clear(&ctx);
-    font_set_font(&ctx, font);
-    font_set_alignment(&ctx, alignment);
-    font_set_color(&ctx, color);
-    font_set_position(&ctx, x, y, 0.0f);
-    return ctx;
-}
-
 static void vs_draw_totals(void)
 {
     VsElements* p_el = &gVsMode.mElements;
@@ -160,9 +149,9 @@ static void vs_draw_totals(void)
     const int rules = vs_rules(p_gm);
     float x = 0.0f, y = 0.0f;
     ui_element_get_offset(&p_el->mLeftFrame, &x, &y);
-    TextContext left = vs_text(FNT_ARIAL48, FONT_ALIGN_CENTER, 0xFFFFFFFFu, x + 38.0f, y + 424.0f);
+    TextContext left = font_context_make(FNT_ARIAL48, FONT_ALIGN_CENTER, 0xFFFFFFFFu, x + 38.0f, y + 424.0f);
     ui_element_get_offset(vs_right_frame(), &x, &y);
-    TextContext right = vs_text(FNT_ARIAL48, FONT_ALIGN_CENTER, 0xFFFFFFFFu, x + 602.0f, y + 424.0f);
+    TextContext right = font_context_make(FNT_ARIAL48, FONT_ALIGN_CENTER, 0xFFFFFFFFu, x + 602.0f, y + 424.0f);
     TextContext* p_ctx[2] = { &left, &right };
     for (int team = TEAM_LEFT; team <= TEAM_RIGHT; team++) {
         const int32_t shown = gVsMode.mShownTotal[team];
@@ -186,13 +175,13 @@ static void vs_draw_names(void)
         ui_element_draw(p_name, false, false, false);
         ui_element_set_position(p_name, x, y);
     } else {
-        TextContext ctx = vs_text(FNT_ARIAL24, FONT_ALIGN_LEFT, 0xFFFFFFFFu, lx + 18.0f, ly + 354.0f);
+        TextContext ctx = font_context_make(FNT_ARIAL24, FONT_ALIGN_LEFT, 0xFFFFFFFFu, lx + 18.0f, ly + 354.0f);
         font_printf_fit_shadowed(&ctx, 150.0f, "%s\n", vs_side_name(TEAM_LEFT));
     }
     if (vs_side_is_computer(p_gm, TEAM_RIGHT)) {
         ui_element_draw(&p_el->mOpponentName[vs_opponent_index(p_gm, TEAM_RIGHT)], false, false, false);
     } else {
-        TextContext ctx = vs_text(FNT_ARIAL24, FONT_ALIGN_RIGHT, 0xFFFFFFFFu, rx + 622.0f, ry + 354.0f);
+        TextContext ctx = font_context_make(FNT_ARIAL24, FONT_ALIGN_RIGHT, 0xFFFFFFFFu, rx + 622.0f, ry + 354.0f);
         font_printf_fit_shadowed(&ctx, 150.0f, "%s\n", vs_side_name(TEAM_RIGHT));
     }
     const bool b_remote = vs_side_is_remote(p_gm, TEAM_LEFT) || vs_side_is_remote(p_gm, TEAM_RIGHT);
@@ -203,8 +192,8 @@ static void vs_draw_names(void)
         char city[PLAYER_CITY_SIZE];
         snprintf(city, sizeof city, "%s", p_player->mCity);
         TextContext ctx = team == TEAM_LEFT
-                              ? vs_text(FNT_KOZUKA12, FONT_ALIGN_LEFT, 0xFFFFFFFFu, lx + 18.0f, ly + 334.0f)
-                              : vs_text(FNT_KOZUKA12, FONT_ALIGN_RIGHT, 0xFFFFFFFFu, rx + 622.0f, ry + 334.0f);
+                              ? font_context_make(FNT_KOZUKA12, FONT_ALIGN_LEFT, 0xFFFFFFFFu, lx + 18.0f, ly + 334.0f)
+                              : font_context_make(FNT_KOZUKA12, FONT_ALIGN_RIGHT, 0xFFFFFFFFu, rx + 622.0f, ry + 334.0f);
         font_printf_fit_shadowed(&ctx, 150.0f, "%s, %s", city,
                                  locations_get_us_state_abbrev(p_player->mRegion));
     }
@@ -228,10 +217,10 @@ static void vs_draw_goal_and_round(void)
     const GameModeState* p_gm = &g_vs_game;
     uint32_t a = (uint32_t)(alpha >= 1.0f ? 255.0f : alpha * 255.0f);
     uint32_t color = 0xFFFFFF00u | a;
-    TextContext goal = vs_text(FNT_KOZUKA24, FONT_ALIGN_CENTER, color, 222.0f, 65.0f);
+    TextContext goal = font_context_make(FNT_KOZUKA24, FONT_ALIGN_CENTER, color, 222.0f, 65.0f);
     if (vs_rules(p_gm) == RULES_LUCKY13) font_printf(&goal, "0");
     else font_printf(&goal, "%d", (int)p_gm->mGameInit.mPointsToWin);
-    TextContext round = vs_text(FNT_KOZUKA24, FONT_ALIGN_CENTER, color, 418.0f, 65.0f);
+    TextContext round = font_context_make(FNT_KOZUKA24, FONT_ALIGN_CENTER, color, 418.0f, 65.0f);
     font_printf(&round, "%d", (int)(p_gm->mRoundsPlayed + 1));
 }
 

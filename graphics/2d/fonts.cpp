@@ -50,6 +50,17 @@ void font_context_clear(TextContext* p_ctx)
     if (p_ctx != nullptr) memset(p_ctx, 0, sizeof *p_ctx);
 }
 
+TextContext font_context_make(int font_index, int alignment, uint32_t rgba, float x, float y)
+{
+    TextContext ctx;
+    font_context_clear(&ctx);
+    font_set_font(&ctx, font_index);
+    font_set_alignment(&ctx, alignment);
+    font_set_color(&ctx, rgba);
+    font_set_position(&ctx, x, y, 0.0f);
+    return ctx;
+}
+
 TextContext* font_context_check(TextContext* p_ctx)
 {
     if (p_ctx == nullptr) p_ctx = &sDefaultContext;

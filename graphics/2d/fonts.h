@@ -126,6 +126,9 @@ bool fonts_loaded_from_cache(void);
 // Contexts. A null context means the static default context for the setters,
 // font_text_width and font_context_check; the getters ignore it.
 void font_context_clear(TextContext* p_ctx);
+// A cleared context with the font, alignment, colour and position set: the
+// start of most screens' texts.
+TextContext font_context_make(int font_index, int alignment, uint32_t rgba, float x, float y);
 TextContext* font_context_check(TextContext* p_ctx);
 TextContext* font_set_font(TextContext* p_ctx, int font_index);
 TextContext* font_set_color(TextContext* p_ctx, uint32_t rgba);
