@@ -7,6 +7,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "foundation/byte_order.h"
 #include "foundation/debug.h"
 #include "foundation/lib_file.h"
 
@@ -25,16 +26,12 @@ static uint32_t credits_to_cents(float amount)
     return (uint32_t)lroundf(amount * 100.0f);
 }
 
+// The file library's byte checksum over the words in file order.
 static uint32_t credits_checksum(const uint32_t* p_words, int count)
 {
-    uint32_t h = 2166136261u;
-    for (int ii = 0; ii < count; ii++) {
-        for (int bb = 0; bb < 4; bb++) {
-            h ^= (p_words[ii] >> (8 * bb)) & 0xffu;
-            h *= 16777619u;
-        }
-    }
-    return h;
+    uint8_t bytes[CREDITS_RECORD_SIZE];
+    for (int ii = 0; ii < count; ii++) byte_order_put_le32(bytes + 4 * ii, p_words[ii]);
+    return file_checksum_bytes(0, bytes, (uint32_t)(4 * count));
 }
 
 // Caller holds the lock. Words: magic, version, balance cents, pending cents,
@@ -45,10 +42,8 @@ static void credits_save_locked(void)
     uint32_t words[CREDITS_RECORD_SIZE / 4] = {CREDITS_MAGIC, CREDITS_VERSION, credits_to_cents(g_credits.load()),
                                                credits_to_cents(sMeterPending), sCoinCentsTotal, 0};
     words[5] = credits_checksum(words, 5);
-    unsigned char bytes[CREDITS_RECORD_SIZE];
-    for (int ii = 0; ii < CREDITS_RECORD_SIZE / 4; ii++) {
-        for (int bb = 0; bb < 4; bb++) bytes[4 * ii + bb] = (unsigned char)((words[ii] >> (8 * bb)) & 0xffu);
-    }
+    uint8_t bytes[CREDITS_RECORD_SIZE];
+    for (int ii = 0; ii < CREDITS_RECORD_SIZE / 4; ii++) byte_order_put_le32(bytes + 4 * ii, words[ii]);
     if (!file_write_replace(bytes, CREDITS_FILE, sizeof bytes)) {
         debug_logf("credits_save: %s could not be written; the balance lives in memory only\n", CREDITS_FILE);
     }
@@ -104,16 +99,14 @@ void credits_meter_take(float step)
 
 bool credits_restore(void)
 {
-    unsigned char bytes[CREDITS_RECORD_SIZE + 1] = {};
+    uint8_t bytes[CREDITS_RECORD_SIZE + 1] = {};
     bool b_valid = false;
     uint32_t words[CREDITS_RECORD_SIZE / 4] = {};
     FILE* p_file = fopen(CREDITS_FILE, "rb");
     if (p_file != NULL) {
         const size_t got = fread(bytes, 1, sizeof bytes, p_file);
         fclose(p_file);
-        for (int ii = 0; ii < CREDITS_RECORD_SIZE / 4; ii++) {
-            for (int bb = 0; bb < 4; bb++) words[ii] |= (uint32_t)bytes[4 * ii + bb] << (8 * bb);
-        }
+        for (int ii = 0; ii < CREDITS_RECORD_SIZE / 4; ii++) words[ii] = byte_order_get_le32(bytes + 4 * ii);
         b_valid = got == CREDITS_RECORD_SIZE && words[0] == CREDITS_MAGIC && words[1] == CREDITS_VERSION &&
                   words[5] == credits_checksum(words, 5);
         if (!b_valid) {

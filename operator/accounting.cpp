@@ -69,34 +69,20 @@ static void acct_make_dirs(void)
 
 static void words_to_le(unsigned char* p_out, const uint32_t* p_words, int count)
 {
-    for (int ii = 0; ii < count; ii++) {
-        const uint32_t v = p_words[ii];
-        p_out[4 * ii + 0] = (unsigned char)(v & 0xffu);
-        p_out[4 * ii + 1] = (unsigned char)((v >> 8) & 0xffu);
-        p_out[4 * ii + 2] = (unsigned char)((v >> 16) & 0xffu);
-        p_out[4 * ii + 3] = (unsigned char)((v >> 24) & 0xffu);
-    }
+    for (int ii = 0; ii < count; ii++) byte_order_put_le32(p_out + 4 * ii, p_words[ii]);
 }
 
 static void words_from_le(uint32_t* p_words, const unsigned char* p_in, int count)
 {
-    for (int ii = 0; ii < count; ii++) {
-        p_words[ii] = (uint32_t)p_in[4 * ii] | ((uint32_t)p_in[4 * ii + 1] << 8) | ((uint32_t)p_in[4 * ii + 2] << 16) |
-                      ((uint32_t)p_in[4 * ii + 3] << 24);
-    }
+    for (int ii = 0; ii < count; ii++) p_words[ii] = byte_order_get_le32(p_in + 4 * ii);
 }
 
+// The file library's byte checksum over the words in file order.
 static uint32_t acct_journal_checksum(const uint32_t* p_words, int count)
 {
-    // FNV-1a over the words' values.
-    uint32_t h = 2166136261u;
-    for (int ii = 0; ii < count; ii++) {
-        for (int bb = 0; bb < 4; bb++) {
-            h ^= (p_words[ii] >> (8 * bb)) & 0xffu;
-            h *= 16777619u;
-        }
-    }
-    return h;
+    unsigned char bytes[4 * (2 + ACCT_NUM_WORDS + NUM_METERS)];
+    words_to_le(bytes, p_words, count);
+    return file_checksum_bytes(0, bytes, (uint32_t)(4 * count));
 }
 
 static bool acct_write_words(const char* p_name, const uint32_t* p_words, int count)

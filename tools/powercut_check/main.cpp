@@ -168,25 +168,27 @@ int main(int argc, char** argv)
     meters_load();
     const bool b_credits = credits_restore();
     const uint32_t recovered = acct_recover_coins();
-    // The high-score lists and the shot files the games wrote.
+    // The high-score lists, the best and worst shots and the shot files the
+    // games wrote: a list file may hold no entries, a damaged one is reported.
     for (fs::recursive_directory_iterator it("var", error), end; !error && it != end; it.increment(error)) {
         const std::string path = it->path().string();
         if (it->path().extension() != ".og") continue;
         if (path.rfind("var/hs/", 0) == 0) {
             HIGH_SCORE_LIST list = {nullptr, 0};
-            if (!high_score_list_load(&list, path.c_str())) powercut_check_fail("%s does not load", path.c_str());
+            high_score_list_load(&list, path.c_str());
             high_score_list_free(&list);
         } else if (path == GAME_BEST_SHOTS_FILE || path == GAME_WORST_SHOTS_FILE) {
-            // The best and worst shot lists: an empty list is a list too, so
-            // only what the loader reports counts.
             static SHOT_RECORD_LIST sList;
+            memset(&sList, 0, sizeof sList);
             shot_record_list_load(&sList, path.c_str());
-        } else if (path.rfind("var/shots/", 0) == 0) {
-            SHOT shot;
+        } else if (path.rfind("var/shots/temp/", 0) == 0) {
+            // The round's states between two throws.
             static SHOT_SIMULATOR sSim;
             shot_simulator_init(RULES_LUCKY13, &sSim);
-            if (!shot_simulator_load_shot(&shot, path.c_str()) && !shot_simulator_load_state(&sSim, path.c_str()))
-                powercut_check_fail("%s does not load", path.c_str());
+            if (!shot_simulator_load_state(&sSim, path.c_str())) powercut_check_fail("%s does not load", path.c_str());
+        } else if (path.rfind("var/shots/", 0) == 0) {
+            SHOT shot;
+            if (!shot_simulator_load_shot(&shot, path.c_str())) powercut_check_fail("%s does not load", path.c_str());
         }
     }
     lib_debug_set_callback(NULL);
