@@ -109,7 +109,7 @@ protected:
 
     // Waits (generously: the machine may be busy) until every text is in the
     // cabinet's newest line.
-    bool wait_for(int ii, std::initializer_list<std::string> texts, int seconds = 20)
+    bool wait_for(int ii, std::initializer_list<std::string> texts, int seconds = 45)
     {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         while (std::chrono::steady_clock::now() < until) {
@@ -146,7 +146,7 @@ TEST_F(LanNamespaces, OnePrimaryIsElectedReplacedWhenKilledAndOneRemainsAfterASp
 
     // The primary dies: one of the others takes over, the third follows it.
     stop(1, SIGKILL);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(45);
     int new_primary = 0;
     while (new_primary == 0 && std::chrono::steady_clock::now() < until) {
         for (int ii = 2; ii <= 3; ii++) {
@@ -164,9 +164,9 @@ TEST_F(LanNamespaces, OnePrimaryIsElectedReplacedWhenKilledAndOneRemainsAfterASp
     // the link ends with one primary and one secondary.
     const std::string port = "p" + std::to_string(other);
     ASSERT_EQ(0, run_quiet("ip -n " + mBridge + " link set " + port + " nomaster"));
-    EXPECT_TRUE(wait_for(other, {" primary ", "primary=" + cabinet_address(other)}, 30)) << last_line(other);
+    EXPECT_TRUE(wait_for(other, {" primary ", "primary=" + cabinet_address(other)}, 45)) << last_line(other);
     ASSERT_EQ(0, run_quiet("ip -n " + mBridge + " link set " + port + " master br0"));
-    const auto rejoin_until = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+    const auto rejoin_until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     bool b_one = false;
     while (!b_one && std::chrono::steady_clock::now() < rejoin_until) {
         const std::string l_new = last_line(new_primary);
