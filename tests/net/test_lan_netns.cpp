@@ -80,7 +80,7 @@ protected:
             (void)p_out;
             const std::string tool = std::string(GAME_TOOLS_DIR) + "/lanlink";
             execlp("ip", "ip", "netns", "exec", cabinet_ns(ii).c_str(), tool.c_str(), "--every", "100",
-                   "--seconds", "120", (char*)nullptr);
+                   "--seconds", "300", (char*)nullptr);
             _exit(127);
         }
         mPids[ii] = pid;
