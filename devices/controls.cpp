@@ -30,6 +30,9 @@ static bool sbFirstPollDone = false;
 static std::atomic<bool> sbDeskInput{true};
 static std::atomic<uint32_t> sInputActivity{0};
 static std::atomic<uint32_t> sLatchCount{0};
+// Swipes seen by the controls thread since the last latch: a swipe lasts one
+// poll in the live word, and a frame longer than a poll would miss it.
+static std::atomic<uint32_t> sSwipesPending{0};
 
 void controls_set_escape_callback(ControlsCallback callback) { spEscapeCallback.store(callback); }
 void controls_set_unused_callback(ControlsCallback callback) { spUnusedCallback.store(callback); }
@@ -44,7 +47,7 @@ uint32_t controls_latch_count(void) { return sLatchCount.load(); }
 
 void controls_latch(void)
 {
-    g_controls_held = g_controls_live.load(std::memory_order_relaxed);
+    g_controls_held = g_controls_live.load(std::memory_order_relaxed) | sSwipesPending.exchange(0);
     g_controls_changed = g_controls_held ^ g_controls_previous;
     g_controls_previous = g_controls_held;
     sLatchCount.fetch_add(1);
@@ -96,6 +99,7 @@ void controls_poll(void)
     live = controls_merge_source(live, &sMouse);
     live = controls_merge_source(live, &sBoard);
     g_controls_live.store(live, std::memory_order_relaxed);
+    sSwipesPending.fetch_or(live & ~previous_live & TRACKBALL_SWIPE_BITS);
     // Player input: a player button that closed, a swipe, or the ball (or the
     // desk mouse) moved. Coins and the service switches are no play.
     if ((live & ~previous_live & CONTROLS_PLAYER_BITS) != 0 || new_raw_x != raw_x || new_raw_y != raw_y)
@@ -126,5 +130,6 @@ void controls_reset(void)
     sbDeskInput.store(true);
     sInputActivity.store(0);
     sLatchCount.store(0);
+    sSwipesPending.store(0);
     controls_input_reset();
 }

@@ -50,11 +50,14 @@ static const char* const sAuStates[NONVOL_NUM_AU_STATES] = {
 
 // ---------------------------------------------------------------------------
 // LOCATION INFO. The country and time-zone labels are built by the menu when
-// it opens (only the selectable countries can be chosen).
+// it opens (only the selectable countries can be chosen; until then no
+// country can be stepped to).
 
 static const MenuValueStruct sArcadeName = NV_TEXT(arc, sEmptyText);
+static const char* sCountryLabels[NUM_COUNTRIES];
+static const char* sTimeZoneLabels[NUM_TIME_ZONES];
 static const MenuValueStruct sCountry =
-    NV_WORD(MENU_VALUE_CHOICE, ctry, 0, NUM_COUNTRIES - 1, NONVOL_DEFAULT_COUNTRY, NULL);
+    NV_WORD(MENU_VALUE_CHOICE, ctry, 0, NUM_COUNTRIES - 1, NONVOL_DEFAULT_COUNTRY, sCountryLabels);
 static const MenuValueStruct sCity = NV_TEXT(cty, sEmptyText);
 static const MenuValueStruct sUsState =
     NV_WORD(MENU_VALUE_CHOICE, ust, 0, NONVOL_NUM_US_STATES - 1, NONVOL_DEFAULT_US_STATE, sUsStates);
@@ -63,7 +66,7 @@ static const MenuValueStruct sCaProvince =
 static const MenuValueStruct sUkRegion = NV_WORD(MENU_VALUE_CHOICE, ust, 0, NONVOL_NUM_UK_REGIONS - 1, 0, sUkRegions);
 static const MenuValueStruct sAuState = NV_WORD(MENU_VALUE_CHOICE, ust, 0, NONVOL_NUM_AU_STATES - 1, 0, sAuStates);
 static const MenuValueStruct sTimeZone =
-    NV_WORD(MENU_VALUE_CHOICE, tz, 0, NUM_TIME_ZONES - 1, NONVOL_DEFAULT_TIME_ZONE, NULL);
+    NV_WORD(MENU_VALUE_CHOICE, tz, 0, NUM_TIME_ZONES - 1, NONVOL_DEFAULT_TIME_ZONE, sTimeZoneLabels);
 
 // The state item's sub-items by country; the last row is "N/A".
 struct NonvolStateList {
@@ -285,4 +288,21 @@ const char* const* nonvol_state_names(uint32_t country, int* p_count)
     const bool b_listed = list < NONVOL_NUM_STATE_LISTS;
     if (p_count != NULL) *p_count = b_listed ? sStateLists[list].mCount : 0;
     return b_listed ? sStateLists[list].mpNames : NULL;
+}
+
+void nonvol_menus_build_labels(void)
+{
+    for (int ii = 0; ii < NUM_COUNTRIES; ii++) {
+        sCountryLabels[ii] = locations_is_country_selectable(ii) ? locations_get_country_name(ii) : NULL;
+    }
+    for (int ii = 0; ii < NUM_TIME_ZONES; ii++) sTimeZoneLabels[ii] = time_zones_get_name(ii);
+}
+
+const char* const* nonvol_country_labels(void) { return sCountryLabels; }
+
+const NonvolSettingItem* nonvol_setting_item(int menu, int item)
+{
+    ASSERT_OR_RETURN(menu >= 0 && menu < NONVOL_NUM_SETTINGS_MENUS, NULL);
+    ASSERT_OR_RETURN(item >= 0 && item < sSettingsMenus[menu].mCount, NULL);
+    return &sSettingsMenus[menu].mpItems[item];
 }

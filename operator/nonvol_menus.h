@@ -44,3 +44,23 @@ const MenuValueStruct* nonvol_setting_current_value(const NonvolSettingItem* p_i
 // "N/A") and its list (null and 0 for "N/A").
 const char* nonvol_state_label(uint32_t country);
 const char* const* nonvol_state_names(uint32_t country, int* p_count);
+
+// Fills the country labels (the names of the selectable countries, null for
+// the others, which therefore cannot be chosen) and the time-zone names.
+// The service menu calls it at every opening.
+void nonvol_menus_build_labels(void);
+const char* const* nonvol_country_labels(void);
+
+// The settings menus by their place in nonvol_settings_menus.
+enum {
+    NONVOL_MENU_LOCATION = 0,
+    NONVOL_MENU_CONTROLS,
+    NONVOL_MENU_NETWORK,
+    NONVOL_MENU_CREDIT,
+    NONVOL_MENU_GAME,
+    NONVOL_MENU_TOURNAMENT,
+    NONVOL_MENU_PAYOUT,
+    NONVOL_MENU_DEBUG,
+};
+// Item `item` of settings menu `menu`; null outside the tables.
+const NonvolSettingItem* nonvol_setting_item(int menu, int item);

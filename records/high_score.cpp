@@ -9,6 +9,8 @@
 #include "foundation/lib_file.h"
 #include "foundation/lib_string.h"
 #include "foundation/parser.h"
+#include "records/record_file.h"
+#include "records/shot_files.h"
 #include "sim/team.h"
 
 static const char* const skListTypeName = "HIGH_SCORE_LIST";
@@ -190,42 +192,14 @@ bool high_score_list_save(HIGH_SCORE_LIST* p_list, const char* p_path)
     parser_scope_push();
     high_score_register_types();
     ParserVar* p_root = high_score_list_create_parser_var(p_list, skListVarName);
-    char* p_text = NULL;
-    uint32_t length = 0;
-    if (p_root != NULL) {
-        p_text = parser_var_write_text(p_root, &length);
-        parser_var_destroy(p_root);
-    }
+    // The text is made while the types are registered.
+    const bool b_saved = record_file_write(p_root, p_path, "high_score_list_save");
     parser_scope_pop();
-    if (p_text == NULL) {
-        debug_logf("high_score_list_save: unable to format %s\n", p_path);
-        return false;
-    }
-    const bool b_saved = file_write_replace(p_text, p_path, length);
-    MEM_FREE(p_text);
-    if (!b_saved) {
-        debug_logf("high_score_list_save: %s not written; the previous file is kept\n", p_path);
-    }
     return b_saved;
 }
 
 // ---------------------------------------------------------------------------
 // Reading
-
-// A name that stays inside "var/shots": one file name, no directories.
-static bool high_score_shot_name_is_safe(const char* p_name)
-{
-    if (strlen(p_name) >= HIGH_SCORE_SHOT_FILE_SIZE || strstr(p_name, "..") != NULL) {
-        return false;
-    }
-    for (const char* p = p_name; *p != '\0'; p++) {
-        const unsigned char c = (unsigned char)*p;
-        if (c == '/' || c == '\\' || c < 0x20 || c == 0x7f) {
-            return false;
-        }
-    }
-    return true;
-}
 
 static void high_score_read_required(int32_t* p_dest, ParserVar* p_var, const char* p_key)
 {
@@ -276,7 +250,7 @@ bool high_score_init(HIGH_SCORE* p_score, ParserVar* p_var)
     }
     char shot[HIGH_SCORE_SHOT_READ_SIZE] = "";
     if (parser_var_get_string(shot, p_var, "ShotFilename") != 0) {
-        if (high_score_shot_name_is_safe(shot)) {
+        if (shot[0] == '\0' || game_shot_name_is_plain(shot)) {
             string_copy_bounded(p_score->ShotFilename, shot, sizeof p_score->ShotFilename);
         } else {
             parser_var_warning(p_var, "HIGH_SCORE: ShotFilename refused, the entry keeps no shot");
@@ -410,27 +384,19 @@ bool high_score_list_load(HIGH_SCORE_LIST* p_list, const char* p_path)
         return false;
     }
     HighScoreRead result = HIGH_SCORE_READ_MISSING;
-    uint32_t size = 0;
-    // The reader keeps one token per character in one block.
-    if (file_get_size(&size, p_path) && size > 0 &&
-        size <= (uint32_t)INT32_MAX / (uint32_t)(sizeof(ParserToken) + 1)) {
-        char* p_chars = (char*)MEM_ALLOC_ARRAY(size);
-        const uint32_t length = p_chars != NULL ? file_read(p_chars, p_path, size) : 0;
-        if (length > 0) {
-            result = high_score_list_read(p_list, p_path, p_chars, (int32_t)length);
-        }
-        if (p_chars != NULL) {
-            MEM_FREE(p_chars);
-        }
-    } else if (file_get_size(&size, p_path)) {
-        result = HIGH_SCORE_READ_DAMAGED;  // empty, or too large to read
+    uint32_t length = 0;
+    RecordFileRead state = RECORD_FILE_MISSING;
+    char* p_chars = record_file_read(p_path, &length, &state);
+    if (p_chars != NULL) {
+        result = high_score_list_read(p_list, p_path, p_chars, (int32_t)length);
+        MEM_FREE(p_chars);
+    } else if (state == RECORD_FILE_EMPTY || state == RECORD_FILE_TOO_LARGE) {
+        result = HIGH_SCORE_READ_DAMAGED;
     }
     // A file that holds entries the reader could not take is kept aside, so
     // the next save does not write over what is left of them.
-    if (result == HIGH_SCORE_READ_DAMAGED || result == HIGH_SCORE_READ_PARTLY) {
-        if (size > 0) {
-            file_keep_damaged(p_path, NULL, 0);
-        }
+    if ((result == HIGH_SCORE_READ_DAMAGED || result == HIGH_SCORE_READ_PARTLY) && state != RECORD_FILE_EMPTY) {
+        file_keep_damaged(p_path, NULL, 0);
     }
     if (result == HIGH_SCORE_READ_MISSING || result == HIGH_SCORE_READ_DAMAGED) {
         debug_logf("unable to load high score list from file %s\n", p_path);

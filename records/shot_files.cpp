@@ -1,6 +1,7 @@
 #include "records/shot_files.h"
 
 #include <cstdio>
+#include <cstring>
 #include <sys/stat.h>
 
 #include "foundation/debug.h"
@@ -44,4 +45,19 @@ bool game_make_unique_shot_filename(char* p_buffer, size_t size, int32_t time_st
     }
     p_buffer[0] = '\0';
     return false;
+}
+
+bool game_shot_name_is_plain(const char* p_name)
+{
+    if (p_name == NULL || p_name[0] == '\0' || strlen(p_name) >= GAME_SHOT_FILENAME_SIZE ||
+        strstr(p_name, "..") != NULL) {
+        return false;
+    }
+    for (const char* p = p_name; *p != '\0'; p++) {
+        const unsigned char c = (unsigned char)*p;
+        if (c == '/' || c == '\\' || c < 0x20 || c == 0x7f) {
+            return false;
+        }
+    }
+    return true;
 }

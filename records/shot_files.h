@@ -15,3 +15,7 @@ void game_make_shot_filename(char* p_buffer, size_t size, int32_t number);
 // "shot%09d.og", else "shot%09d_%d.og" with the first free suffix. False
 // when none could be found.
 bool game_make_unique_shot_filename(char* p_buffer, size_t size, int32_t time_stamp);
+// A name read from a list that stays inside "var/shots": one plain file
+// name shorter than GAME_SHOT_FILENAME_SIZE, without "/", "\\", ".." or
+// control characters.
+bool game_shot_name_is_plain(const char* p_name);

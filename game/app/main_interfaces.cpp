@@ -13,11 +13,19 @@
 #include "foundation/lib_timer.h"
 #include "game/flow/mode.h"
 #include "game/modes/attract_mode.h"
+#include "game/play/common_mode.h"
+#include "game/play/game_records.h"
 #include "game/play/game_state.h"
+#include "game/ui/ui_money.h"
+#include "game/ui/name_entry.h"
 #include "operator/nonvol.h"
+#include "operator/nonvol_text.h"
+#include "devices/credits.h"
 #include "records/competition.h"
+#include "records/player_info.h"
 #include <cstdio>
 #include "graphics/window/gl_window.h"
+#include "operator/operator_menu.h"
 #include "operator/test_mode.h"
 #include "platform/system_actions.h"
 #include "sim/scoring.h"
@@ -56,6 +64,21 @@ static bool main_test_mode_door_entry(void) { return g_door_entry; }
 static const TestModeGameCalls sTestModeGameCalls = {main_test_mode_leave, mode_change_pending,
                                                      main_test_mode_resume, main_test_mode_door_entry};
 
+// The settings import waits while a player holds credits or a game runs.
+static bool main_settings_import_busy(void) { return credits_get() > 0.0f || g_game_in_progress != 0; }
+
+// The service menu's calls into the game layer.
+static void main_menu_print_money(TextContext* p_ctx, int32_t cents) { ui_print_money(p_ctx, (float)cents / 100.0f); }
+static void main_service_opened(void) { common_mode_set_status(""); }
+// The files are gone: the lists in memory are emptied and saved empty too.
+static void main_high_scores_cleared(void) { game_clear_all_records(); }
+// The service menu's text settings are typed on the name entry's grid.
+static const OperatorTextEntry sOperatorTextEntry = {name_entry_init,        name_entry_set_max_len, name_entry_set_numeric,
+                                                     name_entry_set_timeout, name_entry_set_text,    name_entry_get_text,
+                                                     name_entry_update,      name_entry_draw};
+static const OperatorMenuGameCalls sOperatorMenuGameCalls = {main_menu_print_money, main_service_opened, nullptr,
+                                                             main_high_scores_cleared};
+
 // The local competition's settings.
 static void main_comp_settings(COMP_SETTINGS* p_settings)
 {
@@ -73,6 +96,14 @@ static void main_comp_settings(COMP_SETTINGS* p_settings)
     p_settings->mState = (int32_t)g_nonvol.ust;
 }
 
+// A team's current puck, for the player tables.
+static void main_player_team_look(int32_t team, int32_t* p_color, int32_t* p_decal)
+{
+    const int side = team == TEAM_RIGHT ? TEAM_RIGHT : TEAM_LEFT;
+    *p_color = (int32_t)g_team_color[side];
+    *p_decal = (int32_t)g_team_decal[side];
+}
+
 const ControlsInput g_window_controls_input = {gl_key_is_down, gl_mouse_button_is_down, main_window_cursor,
                                                gl_key_press_count, gl_mouse_button_press_count};
 
@@ -83,6 +114,10 @@ void main_install_interfaces(void)
     sim_scoring_set_game_hooks(game_get_points_to_win, game_get_team_total);
     controls_set_input(&g_window_controls_input);
     test_mode_set_game_calls(&sTestModeGameCalls);
+    operator_menu_set_game_calls(&sOperatorMenuGameCalls);
+    operator_menu_set_text_entry(&sOperatorTextEntry);
     announcer_set_game_hooks(&sAnnouncerGameHooks);
+    nonvol_import_set_busy_check(main_settings_import_busy);
     comp_set_settings_source(main_comp_settings);
+    player_info_set_team_look(main_player_team_look);
 }

@@ -196,6 +196,7 @@ void solo_new_game(void)
     gSoloMode.mIdleSeconds = 0.0f;
     gSoloMode.mSeenInputActivity = controls_input_activity();
     gSoloMode.mbScoreEntered = false;
+    gSoloMode.mbOfferName = false;
     gSoloMode.mbHangerShown = false;
     popup_menu_init(&gSoloMode.mChallengeStack);
     popup_menu_init(&g_ingame_options_stack);
@@ -389,8 +390,11 @@ void solo_enter_high_score(SHOT_SIMULATOR* p_sim)
     gSoloMode.mFinalScore = p_entry->Score;
     p_entry->Style = 0;
     int rules = g_practice_table_type;
+    gSoloMode.mResultTimeStamp = now;
     if (rules >= RULES_LUCKY13 && rules < RULES_MAX) {
+        const bool b_named = g_player_data[TEAM_LEFT].mName[0] != '\0';
         gSoloMode.mResultPlace = game_add_high_score(p_entry, rules);
+        gSoloMode.mbOfferName = !b_named && gSoloMode.mResultPlace >= 0 && gSoloMode.mResultPlace < SOLO_NAMED_PLACES;
     }
     announcer_high_score(gSoloMode.mResultPlace);
     gSoloMode.mbScoreEntered = true;

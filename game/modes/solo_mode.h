@@ -28,6 +28,7 @@ enum {
     SOLO_STATE_ID = 6,
     SOLO_RANK_TEXT_SIZE = 16,
     SOLO_GAUGE_TICKS = 12,
+    SOLO_NAMED_PLACES = 10,  // a high score this high asks an unnamed player's name
 };
 
 #define SOLO_FOV 0.6981317f           // 40 degrees

@@ -44,6 +44,8 @@ struct SoloMode {
     SIM_STATE mFinalState;         // sPracticeFinalState
     int32_t mFinalScore;           // sPracticeFinalScore
     int32_t mResultPlace;          // sPracticeResultPlace
+    int32_t mResultTimeStamp;      // the new high-score entry's time stamp
+    bool mbOfferName;              // the entry took the location's name: the player may type one
     GameVisuals mVisuals;
     SoloElements mElements;
 };

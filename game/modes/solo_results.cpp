@@ -9,6 +9,8 @@
 #include "records/competition.h"
 #include "game/play/common_mode.h"
 #include "game/modes/end_screens.h"
+#include "game/modes/ingame_menu.h"
+#include "game/modes/popup_menu.h"
 #include "game/pucks/game_cameras.h"
 #include "game/play/game_timing.h"
 #include "game/app/main.h"
@@ -33,6 +35,22 @@ void solo_results_init(void)
                     SOLO_RESULTS_SCRIPT, UI_STATE_SHOWN, 0, 0.0f, 0.0f);
 }
 
+// A high score of a player who gave no name: the name is typed on the grid
+// before the game ends. True while the entry is shown.
+static bool solo_results_name_entry(float dt)
+{
+    if (popup_menu_is_open(&g_ingame_options_stack)) {
+        popup_menu_process(&g_ingame_options_stack, dt);
+        return popup_menu_is_open(&g_ingame_options_stack);
+    }
+    if (!gSoloMode.mbOfferName) return false;
+    gSoloMode.mbOfferName = false;
+    popup_menu_close(&gSoloMode.mChallengeStack);
+    ingame_menu_open_high_score_name(&g_ingame_options_stack, g_practice_table_type, gSoloMode.mResultTimeStamp,
+                                     gSoloMode.mFinalScore);
+    return popup_menu_is_open(&g_ingame_options_stack);
+}
+
 void solo_results_main(float dt)
 {
     if (mode_change_pending()) return;
@@ -47,6 +65,8 @@ void solo_results_main(float dt)
         if (solo_is_tournament()) {
             attract_set_board(tournament_get_selected_index());
             mode_change(&attract_mode_def);
+        } else if (solo_results_name_entry(dt)) {
+            return;
         } else {
             attract_request_high_scores(rules);
             mode_change(&game_over_mode_def);
@@ -87,7 +107,11 @@ static void solo_results_draw_with_place(int32_t place)
     }
 }
 
-void solo_results_draw(void) { solo_results_draw_with_place(gSoloMode.mResultPlace); }
+void solo_results_draw(void)
+{
+    solo_results_draw_with_place(gSoloMode.mResultPlace);
+    popup_menu_draw(&g_ingame_options_stack);
+}
 
 void solo_tournament_results_draw(void)
 {

@@ -2,9 +2,12 @@
 // high-score lists.
 #include "game/play/game_records.h"
 
+#include "foundation/lib_file.h"
+
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -185,4 +188,83 @@ void game_clear_high_scores(int list_index)
     HIGH_SCORE_LIST* p_list = &sHighScores[list_index];
     high_score_list_free(p_list);
     high_score_list_save(p_list, skHighScoreFiles[list_index]);
+}
+
+void game_forget_high_score_shot(int list_index, const char* p_shot_filename)
+{
+    ASSERT_OR_RETURN(game_high_score_index_ok(list_index));
+    ASSERT_OR_RETURN(p_shot_filename != NULL);
+    bool b_changed = false;
+    for (HIGH_SCORE* p = sHighScores[list_index].mpScores; p != NULL; p = p->mpNext) {
+        if (p->ShotFilename[0] != '\0' && strcmp(p->ShotFilename, p_shot_filename) == 0) {
+            p->ShotFilename[0] = '\0';
+            b_changed = true;
+        }
+    }
+    if (b_changed) {
+        debug_logf("game_forget_high_score_shot: %s dropped from %s, the entries are kept\n", p_shot_filename,
+                   skHighScoreFiles[list_index]);
+        high_score_list_save(&sHighScores[list_index], skHighScoreFiles[list_index]);
+    }
+}
+
+static bool game_shot_file_exists(const char* p_name)
+{
+    if (!game_shot_name_is_plain(p_name)) {
+        return false;
+    }
+    char path[GAME_SHOT_FILENAME_SIZE + sizeof GAME_SHOTS_DIR];
+    snprintf(path, sizeof path, "%s%s", GAME_SHOTS_DIR, p_name);
+    struct stat info;
+    return stat(path, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+static void game_prune_shot_record_list(SHOT_RECORD_LIST* p_list, const char* p_path)
+{
+    bool b_changed = false;
+    for (int ii = 0; ii < p_list->NumRecords && ii < SHOT_RECORD_LIST_MAX; ii++) {
+        if (!game_shot_file_exists(p_list->Records[ii].ShotFilename)) {
+            p_list->Records[ii].mbValid = 0;
+            b_changed = true;
+        }
+    }
+    if (b_changed) {
+        shot_record_list_remove_invalid(p_list);
+        shot_record_list_save(p_list, p_path);
+    }
+}
+
+void game_prune_shot_records(void)
+{
+    game_prune_shot_record_list(&g_best_shots, GAME_BEST_SHOTS_FILE);
+    game_prune_shot_record_list(&g_worst_shots, GAME_WORST_SHOTS_FILE);
+}
+
+void game_clear_all_records(void)
+{
+    file_remove_matching("var/shots", "", ".og");
+    file_remove_matching("var/hs", "", ".og");
+    for (int ii = 0; ii < GAME_NUM_HIGH_SCORE_LISTS; ii++) {
+        game_clear_high_scores(ii);
+    }
+    shot_record_list_clear(&g_best_shots);
+    shot_record_list_clear(&g_worst_shots);
+    shot_record_list_save(&g_best_shots, GAME_BEST_SHOTS_FILE);
+    shot_record_list_save(&g_worst_shots, GAME_WORST_SHOTS_FILE);
+    debug_logf("game_clear_all_records: high scores and shot records cleared\n");
+}
+
+bool game_rename_high_score(int list_index, int32_t time_stamp, int32_t score, const char* p_name)
+{
+    ASSERT_OR_RETURN(game_high_score_index_ok(list_index), false);
+    ASSERT_OR_RETURN(p_name != NULL, false);
+    for (HIGH_SCORE* p = sHighScores[list_index].mpScores; p != NULL; p = p->mpNext) {
+        if (p->TimeStamp == time_stamp && p->Score == score) {
+            snprintf(p->Name, sizeof p->Name, "%s", p_name);
+            return high_score_list_save(&sHighScores[list_index], skHighScoreFiles[list_index]);
+        }
+    }
+    debug_logf("game_rename_high_score: no entry of %d at %d in %s\n", (int)score, (int)time_stamp,
+               skHighScoreFiles[list_index]);
+    return false;
 }

@@ -51,3 +51,19 @@ const char* game_high_score_file(int list_index);
 // not from the entry, which may be gone.
 int game_add_high_score(HIGH_SCORE* p_score, int list_index);
 void game_clear_high_scores(int list_index);
+// An entry whose shot file cannot be replayed loses only its shot: the
+// entries of the list that name the file keep their place and score, and
+// the list is saved. One bad shot file never empties a list.
+void game_forget_high_score_shot(int list_index, const char* p_shot_filename);
+// The best or worst list without the records whose shot file is missing
+// (saved when it changed).
+void game_prune_shot_records(void);
+// The operator's CLEAR HIGH SCORES and factory resets: deletes every shot
+// and list file under "var/shots" and "var/hs", and empties the six
+// high-score lists and the best and worst lists in memory too (the emptied
+// lists are saved).
+void game_clear_all_records(void);
+// The entry of the list with the time stamp and score (a game's new entry)
+// takes the name (a bounded copy) and the list is saved; false when no such
+// entry is in the list (it may have dropped out).
+bool game_rename_high_score(int list_index, int32_t time_stamp, int32_t score, const char* p_name);

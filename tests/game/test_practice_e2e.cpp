@@ -1,7 +1,9 @@
 // End to end: a whole practice game in the real game binary under the test
 // display, played through the I/O board's FIFO with tools/boardplay: coins,
-// SELECT, eight thrown pucks; then the shot files, the game-over screen, the
-// final score in the table's high-score list on disk and the return to
+// SELECT through the main menu, eight thrown pucks; then the shot files, the
+// player's name typed on the grid for the new high score, the game-over
+// screen, the final score under that name in the table's high-score list on
+// disk and the return to
 // attract (a second game starts).
 #include "tests/support/temp_dir.h"
 
@@ -73,6 +75,7 @@ std::string run_output(const std::string& command)
 
 void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+
 // The rule points of the game's last end state ("var/shots/temp/shot8.og"),
 // scored as the game scored it: practice play with the settings the game
 // wrote at start-up and the table's point map. False when the state or the
@@ -106,6 +109,20 @@ int game_over_gold_pixels(const std::string& rgb)
     int count = 0;
     for (int y = 150; y < 225; y++) {
         for (int x = 170; x < 480; x++) {
+            const unsigned char* p = (const unsigned char*)&rgb[((size_t)y * 640 + x) * 3];
+            if (p[0] > 190 && p[1] > 150 && p[2] < 110 && p[0] > p[2] + 100) count++;
+        }
+    }
+    return count;
+}
+
+// Gold pixels of the name entry's title ENTER YOUR NAME (x 170..470, y 36..68).
+int name_entry_gold_pixels(const std::string& rgb)
+{
+    if (rgb.size() != 640u * 480u * 3u) return -1;
+    int count = 0;
+    for (int y = 36; y < 68; y++) {
+        for (int x = 170; x < 470; x++) {
             const unsigned char* p = (const unsigned char*)&rgb[((size_t)y * 640 + x) * 3];
             if (p[0] > 190 && p[1] > 150 && p[2] < 110 && p[0] > p[2] + 100) count++;
         }
@@ -156,6 +173,7 @@ protected:
         mPid = fork();
         if (mPid == 0) {
             setenv("GAME_SYSROOT", mTemp.path().c_str(), 1);
+            setenv("GAME_FRAME_LOG", "frames.txt", 1);  // its "mode" lines tell the screens apart
             setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
             unsetenv("GAME_CABINET");
             if (freopen("stdout.txt", "w", stdout) == nullptr) _exit(126);
@@ -202,6 +220,81 @@ protected:
         }
         return false;
     }
+    // Waits until the file holds the text.
+    bool wait_for_text(const std::string& path, const std::string& text, int ms)
+    {
+        for (int waited = 0; waited < ms; waited += 200) {
+            if (read_file(path).find(text) != std::string::npos) return true;
+            if (!game_running()) return false;
+            sleep_ms(200);
+        }
+        return false;
+    }
+    // Swipes of the trackball, one board report each: a swipe is seen only
+    // by a frame that falls in its one poll, so the moves are sent several
+    // times over and rely on the grid's edges to stop the cursor.
+    bool swipe(const std::string& direction, int count)
+    {
+        const std::string motion = direction == "up"      ? "0 300"
+                                   : direction == "right" ? "-300 0"
+                                   : direction == "left"  ? "300 0"
+                                                          : "0 -300";
+        std::string script;
+        for (int ii = 0; ii < count; ii++) script += "move " + motion + " 30; wait 100; ";
+        return board(script);
+    }
+    // The modes the game has entered so far, in order (the frame log's
+    // "mode NAME T" lines).
+    std::vector<std::string> modes()
+    {
+        std::vector<std::string> names;
+        std::istringstream in(read_file("frames.txt"));
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.compare(0, 5, "mode ") != 0) continue;
+            names.push_back(line.substr(5, line.find(' ', 5) - 5));
+        }
+        return names;
+    }
+    std::string last_mode()
+    {
+        std::vector<std::string> names = modes();
+        return names.empty() ? std::string() : names.back();
+    }
+    // Waits until the last mode entered is `name`.
+    bool wait_for_mode(const std::string& name, int ms)
+    {
+        for (int waited = 0; waited < ms; waited += 100) {
+            if (last_mode() == name) return true;
+            if (!game_running()) return false;
+            sleep_ms(100);
+        }
+        return last_mode() == name;
+    }
+    // From attract: coins, then SELECT (again while no main menu shows: a
+    // press during start-up or a screen change is not taken).
+    bool open_main_menu()
+    {
+        if (!wait_for_mode("attract", 60000)) return false;
+        if (!board("wait 1000; coin; coin; coin; wait 500; tap SELECT")) return false;
+        for (int attempt = 0; attempt < 4; attempt++) {
+            if (wait_for_mode("main_menu", 6000)) return true;
+            if (!board("tap SELECT")) return false;
+        }
+        return wait_for_mode("main_menu", 6000);
+    }
+    // From attract to the first puck of a practice game on the Lucky 13
+    // table, the first items of the menus: SELECT confirms practice, SELECT
+    // the table, SELECT skips the loading screen. SELECT is pressed until
+    // the practice mode runs, and a few times more for its loading screen
+    // (before the throw SELECT does nothing).
+    bool start_practice()
+    {
+        if (!open_main_menu()) return false;
+        for (int attempt = 0; attempt < 12 && last_mode() != "practice"; attempt++)
+            if (!board("wait 1500; tap SELECT")) return false;
+        return wait_for_mode("practice", 5000) && board("wait 2000; tap SELECT; wait 1500; tap SELECT; wait 1500; tap SELECT");
+    }
     std::string capture_window(const std::string& window)
     {
         std::string raw = "window.rgb";
@@ -226,10 +319,9 @@ TEST_F(PracticeGameEndToEnd, CoinsSelectEightPucksGameOverAndBackToAttract)
     }
     ASSERT_FALSE(window.empty()) << "no game window appeared";
 
-    // Three coins of $0.25 pay the $0.75 start; SELECT starts the game, which
-    // goes straight to practice on the Lucky 13 table.
-    ASSERT_TRUE(board("wait 1500; coin; coin; coin; wait 500; tap SELECT"));
-    sleep_ms(2500);
+    // Three coins of $0.25 pay the $0.75 start; SELECT opens the main menu,
+    // where practice and the Lucky 13 table are the first items.
+    ASSERT_TRUE(start_practice()) << "no practice game; last mode " << last_mode();
 
     long long before = -1;
     for (int shot = 1; shot <= 8; shot++) {
@@ -244,7 +336,28 @@ TEST_F(PracticeGameEndToEnd, CoinsSelectEightPucksGameOverAndBackToAttract)
         EXPECT_TRUE(wait_for_file("var/shots/recent/shot" + std::to_string(shot) + ".og", -1, 2000)) << shot;
     EXPECT_FALSE(exists("var/shots/temp/shot9.og")) << "a practice game throws exactly eight pucks";
 
-    // The results replay the last shot, then the game-over screen shows.
+    // The results replay the last shot; the player gave no name, so the new
+    // high score asks for one on the grid. The cursor starts on DONE: up to
+    // the top row, right to its end ("M"), then left to its start ("A").
+    bool b_name_entry = false;
+    for (int frame = 0; frame < 150 && !b_name_entry; frame++) {
+        ASSERT_TRUE(game_running()) << "the game ended";
+        b_name_entry = name_entry_gold_pixels(capture_window(window)) > 600;
+        if (!b_name_entry) sleep_ms(200);
+    }
+    ASSERT_TRUE(b_name_entry) << "no name entry after the game";
+    ASSERT_TRUE(swipe("up", 12));
+    ASSERT_TRUE(swipe("right", 50));
+    ASSERT_TRUE(board("tap SELECT 150; wait 300"));
+    ASSERT_TRUE(swipe("left", 50));
+    ASSERT_TRUE(board("tap SELECT 150; wait 300"));
+    run_output("import -window root name_entry.png 2>/dev/null");
+    // MENU jumps to DONE, a second MENU accepts.
+    ASSERT_TRUE(board("tap MENU 150; wait 400; tap MENU 150"));
+    EXPECT_TRUE(wait_for_text("var/hs/lucky13.og", "STRING Name = \"MA\";", 5000))
+        << "the name typed was not saved: " << read_file("var/hs/lucky13.og");
+
+    // Then the game-over screen shows.
     int best_gold = 0;
     bool b_game_over_seen = false, b_left_game_over = false;
     double root_spread = 0.0;
@@ -281,6 +394,7 @@ TEST_F(PracticeGameEndToEnd, CoinsSelectEightPucksGameOverAndBackToAttract)
     int32_t final_score = -1;
     ASSERT_TRUE(final_practice_score(&final_score));
     EXPECT_EQ(list.mpScores->Score, final_score);
+    EXPECT_STREQ(list.mpScores->Name, "MA") << "the name typed on the grid";
     EXPECT_NE(list.mpScores->ShotFilename[0], '\0');
     SHOT shot;
     EXPECT_TRUE(shot_simulator_load_shot(&shot, (std::string("var/shots/") + list.mpScores->ShotFilename).c_str()))
@@ -291,8 +405,7 @@ TEST_F(PracticeGameEndToEnd, CoinsSelectEightPucksGameOverAndBackToAttract)
     // first shot file again.
     sleep_ms(1500);
     long long first_shot = mtime_nsec("var/shots/temp/shot1.og");
-    ASSERT_TRUE(board("coin; coin; coin; wait 500; tap SELECT"));
-    sleep_ms(2500);
+    ASSERT_TRUE(start_practice()) << "no practice game; last mode " << last_mode();
     EXPECT_TRUE(throw_puck(1, first_shot)) << "no new game started after the game-over screen";
     EXPECT_TRUE(game_running());
 }
@@ -303,8 +416,7 @@ TEST_F(PracticeGameEndToEnd, CoinsSelectEightPucksGameOverAndBackToAttract)
 TEST_F(PracticeGameEndToEnd, RollingTheTrackballSteersTheSlidingPuck)
 {
     start_game();
-    ASSERT_TRUE(board("wait 1500; coin; coin; coin; wait 500; tap SELECT"));
-    sleep_ms(2500);
+    ASSERT_TRUE(start_practice()) << "no practice game; last mode " << last_mode();
 
     // The second puck is thrown softer, so that it stops short of the first.
     float rest_x[2] = {0.0f, 0.0f};
@@ -329,8 +441,79 @@ TEST_F(PracticeGameEndToEnd, RollingTheTrackballSteersTheSlidingPuck)
     EXPECT_GT(std::fabs(rest_x[0] - rest_x[1]), 0.03f) << "steered pucks at x " << rest_x[0] << " and " << rest_x[1];
 }
 
+// Through the menus as a player would: SELECT with credit opens game select;
+// rolling down four times stops at two players (versus remote and
+// tournament are dimmed, with no lobby and no tournament); up twice comes
+// back to practice; in table select one roll down chooses Bumper. The game
+// that starts is a practice game on the Bumper table.
+TEST_F(PracticeGameEndToEnd, MenusSkipDimmedItemsAndStartPracticeOnTheChosenTable)
+{
+    start_game();
+    ASSERT_TRUE(open_main_menu()) << "no main menu; last mode " << last_mode();
+    sleep_ms(2500);  // the fade into game select
+    // A roll of 400 counts is one swipe of the menus; a second apart.
+    const char* const kDown = "move 0 -400 120; wait 1200";
+    const char* const kUp = "move 0 400 120; wait 1200";
+    std::string menus;
+    for (int ii = 0; ii < 4; ii++) menus += std::string(kDown) + "; ";
+    for (int ii = 0; ii < 2; ii++) menus += std::string(kUp) + "; ";
+    menus += "tap SELECT; wait 3000; ";  // practice: the table select
+    menus += std::string(kDown) + "; tap SELECT";  // Bumper
+    ASSERT_TRUE(board(menus));
+    ASSERT_TRUE(wait_for_mode("practice", 15000)) << "no practice game; last mode " << last_mode();
+    ASSERT_TRUE(board("wait 2500; tap SELECT; wait 1500; tap SELECT"));  // past the loading screen
+    const std::vector<std::string> seen = modes();
+    ASSERT_GE(seen.size(), 3u);
+    EXPECT_EQ(seen[seen.size() - 3], "attract");
+    EXPECT_EQ(seen[seen.size() - 2], "main_menu");
+    EXPECT_EQ(seen[seen.size() - 1], "practice");
+
+    // One puck thrown: its end state is on the Bumper table (rule set 1).
+    std::string file = "var/shots/temp/shot1.og";
+    bool b_thrown = false;
+    for (int attempt = 0; attempt < 6 && !b_thrown; attempt++) {
+        ASSERT_TRUE(board("throw 2000 400; wait 300; press SELECT; hold 2500; release SELECT"));
+        b_thrown = wait_for_file(file, -1, 9000);
+    }
+    ASSERT_TRUE(b_thrown) << "the puck was not thrown or did not come to rest";
+    SHOT_SIMULATOR sim;
+    shot_simulator_init(RULES_LUCKY13, &sim);
+    ASSERT_TRUE(shot_simulator_load_state(&sim, file.c_str()));
+    EXPECT_EQ(sim.mCurrentState.Table.Rules, RULES_BUMPER) << read_file(file);
+}
+
+// A versus game against the computer through the menus: versus computer,
+// the second opponent, and the table select left alone until its countdown
+// confirms the highlighted table (Lucky 13). The versus mode then runs (it
+// does not hand back to attract).
+TEST_F(PracticeGameEndToEnd, MenusStartAVersusGameAndTheIdleCountdownConfirms)
+{
+    start_game();
+    ASSERT_TRUE(open_main_menu()) << "no main menu; last mode " << last_mode();
+    sleep_ms(2500);  // the fade into game select
+    ASSERT_TRUE(board("move 0 -400 120; wait 1200; tap SELECT; wait 3000; move 0 -400 120; wait 1200; tap SELECT"));
+    sleep_ms(2000);
+    EXPECT_EQ(last_mode(), "main_menu") << "still choosing: the table select waits";
+    // The table select's countdown: 30 s, then the game starts by itself.
+    bool b_left = false;
+    for (int waited = 0; waited < 45000 && !b_left; waited += 250) {
+        ASSERT_TRUE(game_running());
+        b_left = last_mode() != "main_menu";
+        if (!b_left) sleep_ms(250);
+    }
+    ASSERT_TRUE(b_left) << "the countdown did not start the game";
+    const std::string versus = last_mode();
+    EXPECT_NE(versus, "practice");
+    // The versus game runs: it does not hand back to attract.
+    sleep_ms(8000);
+    EXPECT_TRUE(game_running());
+    EXPECT_EQ(last_mode(), versus) << "the versus game ended at once";
+    EXPECT_NE(last_mode(), "attract");
+}
+
 // A local competition from its agreement to its saved entry: the operator's
-// settings run a competition now; three coins, SELECT, YES on the agreement,
+// settings run a competition now; three coins, SELECT, the tournament item
+// of game select, YES on the agreement,
 // a swiped player card fills the name and PIN, MENU starts the tournament
 // game on the competition's table, eight pucks, and the score is the
 // competition's entry of the card's player.
@@ -372,10 +555,15 @@ TEST_F(PracticeGameEndToEnd, ATournamentGameFromTheAgreementToItsSavedEntry)
     ASSERT_EQ(system("mkdir -p dev/usb && mkfifo dev/usb/xico"), 0);
 
     start_game();
-    ASSERT_TRUE(board("wait 1500; coin; coin; coin; wait 500; tap SELECT"));
-    sleep_ms(3000);
+    ASSERT_TRUE(open_main_menu()) << "no main menu; last mode " << last_mode();
+    sleep_ms(2500);  // the fade into game select
+    // Down to the tournament, the last item (versus remote is dimmed), SELECT.
+    std::string menus;
+    for (int ii = 0; ii < 4; ii++) menus += "move 0 -400 120; wait 1200; ";
+    ASSERT_TRUE(board(menus + "tap SELECT"));
+    sleep_ms(2500);
     // The agreement opens on NO: up to YES, SELECT.
-    ASSERT_TRUE(board("move 0 400 100; wait 400; tap SELECT"));
+    ASSERT_TRUE(board("move 0 400 120; wait 1200; tap SELECT"));
     sleep_ms(2500);
     // The swipe, once the card reader holds its node.
     int reader = -1;
@@ -389,7 +577,8 @@ TEST_F(PracticeGameEndToEnd, ATournamentGameFromTheAgreementToItsSavedEntry)
     close(reader);
     sleep_ms(1000);
     ASSERT_TRUE(board("tap MENU"));
-    sleep_ms(3000);
+    ASSERT_TRUE(wait_for_mode("practice", 15000)) << "no tournament game; last mode " << last_mode();
+    ASSERT_TRUE(board("wait 2000; tap SELECT; wait 1500; tap SELECT; wait 1500; tap SELECT"));  // the loading screen
 
     long long before = -1;
     for (int shot = 1; shot <= 8; shot++) {
@@ -423,24 +612,22 @@ TEST_F(PracticeGameEndToEnd, ATournamentGameFromTheAgreementToItsSavedEntry)
 }
 
 // End to end: whole versus games on the Professional table played to one
-// point, through the same game directory, FIFO and boardplay: against
-// computer opponent 0 (MENU held while SELECT), whose throws come from the
-// real opponent code, and between two players on this cabinet (COMM held),
-// both sides thrown from the FIFO. Each ends with the results, the rematch
+// point (GAME_TEST_VS_POINTS), through the same game directory, FIFO and
+// boardplay, started through the menus: against computer opponent 0, whose
+// throws come from the real opponent code, and between two players on this
+// cabinet, both sides thrown from the FIFO. Each ends with the results, the rematch
 // offer running out, the game-over screen and the return to attract.
 class VersusGameEndToEnd : public PracticeGameEndToEnd {
 protected:
     void SetUp() override
     {
         PracticeGameEndToEnd::SetUp();
-        setenv("GAME_TEST_VS_TABLE", "3", 1);
         setenv("GAME_TEST_VS_POINTS", "1", 1);
         setenv("GAME_FRAME_LOG", "frames.txt", 1);
     }
     void TearDown() override
     {
         PracticeGameEndToEnd::TearDown();
-        unsetenv("GAME_TEST_VS_TABLE");
         unsetenv("GAME_TEST_VS_POINTS");
         unsetenv("GAME_FRAME_LOG");
     }
@@ -526,15 +713,30 @@ protected:
             if (sim.mCurrentState.Puck[ii].Team == TEAM_RIGHT) (*p_right)++;
         }
     }
+    // Through the menus: the game-select item (1 versus computer, 2 two
+    // players), the first opponent, the Professional table (the fourth),
+    // then SELECT past the loading screen.
+    bool start_versus(int item)
+    {
+        if (!PracticeGameEndToEnd::open_main_menu()) return false;
+        sleep_ms(2500);  // the fade into game select
+        std::string menus;
+        for (int ii = 0; ii < item; ii++) menus += "move 0 -400 120; wait 1200; ";
+        menus += "tap SELECT; wait 3000; ";
+        if (item == 1) menus += "tap SELECT; wait 3000; ";  // the first opponent
+        for (int ii = 0; ii < 3; ii++) menus += "move 0 -400 120; wait 1200; ";
+        menus += "tap SELECT";
+        if (!board(menus) || !wait_for_mode("versus", 0, 15000)) return false;
+        return board("wait 2000; tap SELECT; wait 1500; tap SELECT");
+    }
     long long mRoundStart = -1;
 };
 
 TEST_F(VersusGameEndToEnd, AgainstOpponentZeroToItsEndThenBackToAttract)
 {
     start_game();
-    ASSERT_TRUE(board("wait 1500; coin; coin; coin; wait 500; press MENU; wait 300; tap SELECT; hold 3000; release MENU"));
-    ASSERT_TRUE(wait_for_mode("versus", 0, 15000)) << read_file("frames.txt");
-    sleep_ms(2500);
+    ASSERT_TRUE(start_versus(1)) << read_file("frames.txt");
+    sleep_ms(1000);
     // Hard flicks off the far end: the player scores nothing, the computer wins.
     play_to_the_end("throw 4000 300", false);
     int left = 0, right = 0;
@@ -550,9 +752,8 @@ TEST_F(VersusGameEndToEnd, AgainstOpponentZeroToItsEndThenBackToAttract)
 TEST_F(VersusGameEndToEnd, TwoPlayersBothThrowingFromTheFifoToTheEndThenBackToAttract)
 {
     start_game();
-    ASSERT_TRUE(board("wait 1500; coin; coin; coin; wait 500; press COMM; wait 300; tap SELECT; hold 3000; release COMM"));
-    ASSERT_TRUE(wait_for_mode("versus", 0, 15000)) << read_file("frames.txt");
-    sleep_ms(2500);
+    ASSERT_TRUE(start_versus(2)) << read_file("frames.txt");
+    sleep_ms(1000);
     play_to_the_end("throw 1650 400", true);
     int left = 0, right = 0;
     count_final_pucks(&left, &right);
@@ -563,4 +764,39 @@ TEST_F(VersusGameEndToEnd, TwoPlayersBothThrowingFromTheFifoToTheEndThenBackToAt
     // The players' shots were offered to the best and worst shot records, with their shot files.
     EXPECT_NE(run_output("ls var/shots/ | grep -c '^shot[0-9]*\\.og$'"), "0");
     EXPECT_TRUE(game_running());
+}
+
+// The service menu through the board: TEST opens it on EXIT; DOWN twice
+// reaches CABINET SETUP, whose PRICING SETUP (four DOWN from EXIT) opens the
+// CREDIT MENU; "Units to
+// Start" is stepped from $0.75 to $0.80 (SELECT held, trackball RIGHT); MENU
+// three times leaves to attract, which saves the settings.
+TEST_F(PracticeGameEndToEnd, ServiceMenuChangesThePriceAndSavesIt)
+{
+    start_game();
+    // A positive DY swipes UP, a negative one DOWN; a negative DX swipes RIGHT.
+    // 300 counts make one swipe of 200 units at the factory scale (0.80);
+    // after a second the swipe baseline follows the ball, so that what is
+    // left over never adds a swipe.
+    const std::string down = "move 0 -300 150; wait 1100; ", up = "move 0 300 150; wait 1100; ";
+    std::string script = "wait 4000; tap TEST; wait 1200; " + down + down + "tap SELECT; wait 500; ";
+    for (int i = 0; i < 4; i++) script += down;  // EXIT wraps to LOCATION INFO, then on to PRICING SETUP
+    script += "tap SELECT; wait 500; ";
+    for (int i = 0; i < 4; i++) script += down;  // EXIT wraps to Free Play, then on to Units to Start
+    script += "press SELECT; wait 200; move -300 0 150; wait 300; release SELECT; wait 300; ";
+    script += "tap MENU; wait 400; tap MENU; wait 400; tap MENU; wait 1500";
+    ASSERT_TRUE(board(script));
+    ASSERT_TRUE(game_running());
+    bool b_saved = false;
+    for (int waited = 0; waited < 5000 && !b_saved; waited += 100) {
+        std::string settings = read_file("var/nonvol.bin");
+        if (settings.size() == sizeof g_nonvol) {
+            memcpy(&g_nonvol, settings.data(), sizeof g_nonvol);
+            b_saved = g_nonvol.centscredit == 80;
+        }
+        if (!b_saved) sleep_ms(100);
+    }
+    EXPECT_TRUE(b_saved) << "Units to Start saved as " << g_nonvol.centscredit << " cents";
+    EXPECT_EQ(g_nonvol.centscontinue, 50u) << "only the chosen setting changed";
+    EXPECT_EQ(g_nonvol.chute[0], 25u);
 }

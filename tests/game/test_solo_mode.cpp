@@ -187,13 +187,16 @@ TEST_F(SoloIdleDrawTest, TrackballMotionAndShortSwipesRestartTheMinute)
         solo_round_draw();
         EXPECT_EQ(solo_get_idle_seconds(), 0.0f) << (int)roll[0] << " " << (int)roll[1];
     }
-    // A swipe: set at one poll, cleared at the next, before the frame.
+    // A swipe: set at one poll, cleared at the next, before the frame; the
+    // latch still sees it once.
     solo_set_idle_seconds(59.0f);
     trackball_add_raw_motion(0.0f, -250.0f);
     controls_poll();
     controls_poll();
     controls_latch();
-    EXPECT_FALSE(controls_pressed(TRACKBALL_SWIPE_BITS)) << "the latch missed the swipe";
+    EXPECT_TRUE(controls_pressed(TRACKBALL_SWIPE_BITS)) << "a swipe shorter than a frame reaches the latch";
+    controls_latch();
+    EXPECT_EQ(g_controls_held & TRACKBALL_SWIPE_BITS, 0u) << "and only once";
     solo_round_draw();
     EXPECT_EQ(solo_get_idle_seconds(), 0.0f);
     trackball_stop();

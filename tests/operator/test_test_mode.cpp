@@ -1,11 +1,13 @@
-// The test mode until the service menu exists: it returns to attract on MENU,
-// and after a door entry when the door closes; leaving switches normal
-// operation back on.
+// The test mode: it returns to attract when the operator leaves the top menu
+// (MENU), and after a door entry (METER EMULATION) when the door closes;
+// leaving switches normal operation back on.
 #include <gtest/gtest.h>
 
 #include "devices/controls.h"
 #include "graphics/screen/mode_def.h"
+#include "operator/operator_menu.h"
 #include "operator/test_mode.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -45,6 +47,8 @@ protected:
         g_controls_changed = changed;
         test_mode_def.mpSubmodes[0].mpSubmode->mpUpdate(1.0f / 60.0f);
     }
+    // Leaving saves the settings: into a folder of the test's own.
+    TempDirScope mTemp{"test-mode"};
 };
 
 }  // namespace
@@ -76,7 +80,7 @@ TEST_F(TestModeScreen, ReturnsToAttractOnMenuOrWhenTheDoorCloses)
         {"TEST entry, MENU held from before", false, BUTTON_MENU, 0, false},
         {"door entry, door open", true, BUTTON_DOOR, 0, false},
         {"door entry, door closed", true, 0, BUTTON_DOOR, true},
-        {"door entry, MENU pressed", true, BUTTON_DOOR | BUTTON_MENU, BUTTON_MENU, true},
+        {"door entry, MENU pressed with the door open", true, BUTTON_DOOR | BUTTON_MENU, BUTTON_MENU, false},
     };
     for (const Case& c : cases) {
         gLeaves = 0;
@@ -98,4 +102,21 @@ TEST_F(TestModeScreen, NothingIsLeftWhileAChangeIsPending)
     gbPending = true;
     tick(BUTTON_MENU, BUTTON_MENU);
     EXPECT_EQ(gLeaves, 0);
+}
+
+TEST_F(TestModeScreen, TestOpensTheMenuOnExitAndTheDoorOpensMeterEmulation)
+{
+    gbDoorEntry = false;
+    test_mode_def.mpInit();
+    EXPECT_EQ(operator_menu_current(), &sOperatorMenu);
+    EXPECT_EQ(operator_menu_cursor(), sOperatorMenu.mCount - 1) << "the arrow on EXIT";
+    EXPECT_FALSE(operator_menu_door_flag());
+    test_mode_def.mpExit();
+
+    gbDoorEntry = true;
+    test_mode_def.mpInit();
+    EXPECT_TRUE(operator_menu_door_flag()) << "METER EMULATION, left when the door closes";
+    tick(BUTTON_DOOR | TRACKBALL_DOWN, TRACKBALL_DOWN);
+    EXPECT_EQ(operator_menu_cursor(), sOperatorMenu.mCount - 1) << "the menu does not run under the screen";
+    test_mode_def.mpExit();
 }

@@ -20,6 +20,7 @@
 #include "sim/team.h"
 #include "tools/datakit/datakit.h"
 #include "tools/datakit/kit_image.h"
+#include "tools/datakit/kit_puck_skin.h"
 #include "tools/datakit/kit_mesh.h"
 #include "tools/datakit/kit_og.h"
 #include "tools/datakit/kit_scene.h"
@@ -170,9 +171,8 @@ static void paint_decal(KitImage* p_img, int decal, KitColor ink, KitColor shade
     }
 }
 
-static void paint_skin(KitImage* p_img, int colour, int decal)
+static void paint_skin(KitImage* p_img, int colour, int decal, int size = PUCK_SKIN_SIZE)
 {
-    const int size = PUCK_SKIN_SIZE;
     const float c = (float)size * 0.5f;
     KitColor base = kit_rgb(sTeamColours[colour]);
     kit_image_init(p_img, size, size, base);
@@ -187,6 +187,11 @@ static void paint_skin(KitImage* p_img, int colour, int decal)
     paint_decal(p_img, decal, ink, shade);
     // The rim that the cap's side band samples keeps the plain colour.
     kit_image_ring(p_img, c, c, (float)size * sRimRadius, (float)size * 0.06f, base);
+}
+
+void kit_puck_skin_paint(KitImage* p_img, int colour, int decal, int size)
+{
+    paint_skin(p_img, colour, decal, size);
 }
 
 static bool write_cube_face(DatakitContext* p_ctx)
