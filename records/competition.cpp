@@ -10,7 +10,7 @@
 #include "foundation/lib_file.h"
 #include "foundation/lib_timer.h"
 #include "records/player_info.h"
-#include "records/record_table.h"
+#include "records/record_file.h"
 #include "records/tournament.h"
 
 static void comp_default_settings(COMP_SETTINGS* p_settings) { memset(p_settings, 0, sizeof *p_settings); }

@@ -17,16 +17,16 @@ static const char* const sInfoMismatch = "Info file size mismatch %d %d\n";
 
 bool player_sig_file_read_header(FILE* p_file, RECORD_FILE_HEADER* p_header)
 {
-    return record_table_read_header(p_file, p_header, sSigMismatch);
+    return record_file_read_header(p_file, p_header, sSigMismatch);
 }
 
 bool player_info_file_read_header(FILE* p_file, RECORD_FILE_HEADER* p_header)
 {
-    return record_table_read_header(p_file, p_header, sInfoMismatch);
+    return record_file_read_header(p_file, p_header, sInfoMismatch);
 }
 
-bool player_sig_file_is_valid(const char* p_path) { return record_table_file_is_valid(p_path, sSigMismatch); }
-bool player_info_file_is_valid(const char* p_path) { return record_table_file_is_valid(p_path, sInfoMismatch); }
+bool player_sig_file_is_valid(const char* p_path) { return record_file_is_valid(p_path, sSigMismatch); }
+bool player_info_file_is_valid(const char* p_path) { return record_file_is_valid(p_path, sInfoMismatch); }
 
 static bool player_sig_load(const char* p_path, RecordTable* p_table)
 {
@@ -133,8 +133,8 @@ static bool player_file_read_at(const char* p_path, int index, void* p_rec, size
     FILE* p_file = fopen(p_path, "rb");
     if (p_file == nullptr) return false;
     RECORD_FILE_HEADER header;
-    bool b_ok = record_table_read_header(p_file, &header, p_mismatch) &&
-                record_table_read_at(p_file, &header, (uint32_t)index, p_rec, size);
+    bool b_ok = record_file_read_header(p_file, &header, p_mismatch) &&
+                record_file_read_at(p_file, &header, (uint32_t)index, p_rec, size);
     fclose(p_file);
     return b_ok;
 }
@@ -178,7 +178,7 @@ static bool player_file_append(const char* p_path, const void* p_rec, uint32_t s
     RecordsLockGuard lock;
     RecordTable table;
     record_table_init(&table, size);
-    if (!record_table_load(p_path, &table, p_mismatch)) record_table_keep_if_damaged(p_path, p_mismatch);
+    if (!record_table_load(p_path, &table, p_mismatch)) record_file_keep_if_damaged(p_path, p_mismatch);
     bool b_ok = record_table_append(&table, p_rec) && record_table_save(p_path, &table);
     record_table_free(&table);
     return b_ok;
@@ -398,18 +398,7 @@ bool player_info_get_by_id(int32_t id, PLAYER_INFO_REC* p_info)
     return true;
 }
 
-static void player_info_default_team_look(int32_t team, int32_t* p_color, int32_t* p_decal)
-{
-    (void)team;
-    *p_color = 0;
-    *p_decal = 0;
-}
-
-static PlayerTeamLook spTeamLook = player_info_default_team_look;
-
-void player_info_set_team_look(PlayerTeamLook look) { spTeamLook = look != nullptr ? look : player_info_default_team_look; }
-
-int player_info_add_local(PLAYER_INFO_REC* p_info, int32_t team)
+int player_info_add_local(PLAYER_INFO_REC* p_info, int32_t team_color, int32_t team_decal)
 {
     ASSERT_OR_RETURN(p_info != NULL, 0);
     RecordsLockGuard lock;
@@ -431,10 +420,8 @@ int player_info_add_local(PLAYER_INFO_REC* p_info, int32_t team)
         rec.mColor = server.mColor;
     } else {
         rec.mId = player_info_new_local_id();
-        int32_t color = 0, decal = 0;
-        spTeamLook(team, &color, &decal);
-        rec.mColor = color;
-        rec.mDecal = decal;
+        rec.mColor = team_color;
+        rec.mDecal = team_decal;
         made = 1;
     }
     debug_logf("adding local info rec for ID %d\n", (int)rec.mId);

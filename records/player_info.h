@@ -1,7 +1,7 @@
 // Player identification: the info and signature tables that map a card's
 // signature to a player's ID, name, PIN and preferred puck colour and decal.
 //
-// Four tables of the record-file form (records/record_table.h): the local
+// Four tables of the record-file form (records/record_file.h): the local
 // ones the cabinet writes and file sync pushes, and the service's that file
 // sync pulls. IDs of the service are positive; local IDs are negative, the
 // first -2. Everything is read from and written to the files on each call
@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "records/record_table.h"
+#include "records/record_file.h"
 
 struct CcCardStruct;
 
@@ -89,20 +89,10 @@ int32_t player_info_register(PLAYER_INFO* p_info);
 bool player_info_find_by_sig(const PLAYER_SIG_REC* p_sig, PLAYER_INFO_REC* p_info);
 bool player_info_find_by_id(PLAYER_INFO_REC* p_info);
 bool player_info_get_by_id(int32_t id, PLAYER_INFO_REC* p_info);
-// A player met by name and PIN: when the local info table holds the name
-// and PIN the record becomes that local record (0); otherwise a local record
-// is appended from it, with the service's ID, colour and decal when the
-// service knows the name and PIN, else with a new local ID and the team's
-// current colour and decal (1). The record receives what was stored.
-int  player_info_add_local(PLAYER_INFO_REC* p_info, int32_t team);
-// Writes a player's local info record (its colour and decal); nothing
-// unless the name is not empty and the PIN has at least 4 characters.
+// Gives a player met by name and PIN a local record; 1 when a new local ID
+// was made. `team_color` and `team_decal` are the team's current ones.
+int  player_info_add_local(PLAYER_INFO_REC* p_info, int32_t team_color, int32_t team_decal);
 void player_info_update_local(const PLAYER_INFO_REC* p_info);
 // After a pull: local IDs the service now knows become the service's.
 void player_info_resolve_local_ids(void);
 void player_info_prune_local_sigs(void);
-
-// The team's current puck colour and decal, which the game installs at
-// start-up; the default gives 0 and 0.
-typedef void (*PlayerTeamLook)(int32_t team, int32_t* p_color, int32_t* p_decal);
-void player_info_set_team_look(PlayerTeamLook look);

@@ -23,10 +23,10 @@ void tourn_comp_entry_path(int32_t comp_id, char* p_out, int out_size)
 
 bool tourn_entry_file_read_header(FILE* p_file, RECORD_FILE_HEADER* p_header)
 {
-    return record_table_read_header(p_file, p_header, sEntryMismatch);
+    return record_file_read_header(p_file, p_header, sEntryMismatch);
 }
 
-bool tourn_entry_file_is_valid(const char* p_path) { return record_table_file_is_valid(p_path, sEntryMismatch); }
+bool tourn_entry_file_is_valid(const char* p_path) { return record_file_is_valid(p_path, sEntryMismatch); }
 
 static TOURN_ENTRY* tourn_entry_at(RecordTable* p_table, uint32_t i) { return (TOURN_ENTRY*)record_table_at(p_table, i); }
 
@@ -44,7 +44,7 @@ bool tourn_entry_file_insert(const char* p_path, const TOURN_ENTRY* p_entry)
     RecordTable old_table, new_table;
     record_table_init(&old_table, sizeof(TOURN_ENTRY));
     record_table_init(&new_table, sizeof(TOURN_ENTRY));
-    if (!record_table_load(p_path, &old_table, sEntryMismatch)) record_table_keep_if_damaged(p_path, sEntryMismatch);
+    if (!record_table_load(p_path, &old_table, sEntryMismatch)) record_file_keep_if_damaged(p_path, sEntryMismatch);
     bool b_ok = true;
     bool b_placed = false;
     for (uint32_t i = 0; i < old_table.mCount && b_ok; i++) {
@@ -112,7 +112,7 @@ bool tournament_write_server_entry(const TOURN_ENTRY* p_entry)
     if (!crypt_encrypt(buffer, p_entry, (int)sizeof buffer)) return false;
     char path[TOURN_PATH_SIZE];
     snprintf(path, sizeof path, TOURN_SERVER_ENTRY_FORMAT, (unsigned)p_entry->mEntryTime);
-    record_table_make_parents(path);
+    record_file_make_parents(path);
     return file_write_replace(buffer, path, (uint32_t)sizeof buffer);
 }
 

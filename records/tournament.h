@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "records/record_table.h"
+#include "records/record_file.h"
 
 struct TOURN_ENTRY {
     int32_t  mBoardId;     // negative for a local competition

@@ -125,6 +125,7 @@ void main_spend_credit(float amount)
 }
 
 CLIENT_MANAGER* main_get_client_manager(void) { return spClientManager; }
+void main_set_client_manager(CLIENT_MANAGER* p_manager) { spClientManager = p_manager; }
 
 void main_fill_player_location(PLAYER_DATA* p_pd)
 {

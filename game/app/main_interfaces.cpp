@@ -22,7 +22,6 @@
 #include "operator/nonvol_text.h"
 #include "devices/credits.h"
 #include "records/competition.h"
-#include "records/player_info.h"
 #include <cstdio>
 #include "graphics/window/gl_window.h"
 #include "operator/operator_menu.h"
@@ -96,14 +95,6 @@ static void main_comp_settings(COMP_SETTINGS* p_settings)
     p_settings->mState = (int32_t)g_nonvol.ust;
 }
 
-// A team's current puck, for the player tables.
-static void main_player_team_look(int32_t team, int32_t* p_color, int32_t* p_decal)
-{
-    const int side = team == TEAM_RIGHT ? TEAM_RIGHT : TEAM_LEFT;
-    *p_color = (int32_t)g_team_color[side];
-    *p_decal = (int32_t)g_team_decal[side];
-}
-
 const ControlsInput g_window_controls_input = {gl_key_is_down, gl_mouse_button_is_down, main_window_cursor,
                                                gl_key_press_count, gl_mouse_button_press_count};
 
@@ -119,5 +110,4 @@ void main_install_interfaces(void)
     announcer_set_game_hooks(&sAnnouncerGameHooks);
     nonvol_import_set_busy_check(main_settings_import_busy);
     comp_set_settings_source(main_comp_settings);
-    player_info_set_team_look(main_player_team_look);
 }

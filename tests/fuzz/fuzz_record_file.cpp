@@ -14,7 +14,7 @@
 #include "foundation/debug.h"
 #include "records/competition.h"
 #include "records/player_info.h"
-#include "records/record_table.h"
+#include "records/record_file.h"
 #include "records/tournament.h"
 
 static int fuzz_record_quiet(const char*, ...) { return 0; }
@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* p_data, size_t size)
         RecordTable table;
         record_table_init(&table, record_size);
         const bool b_loaded = record_table_load(p_path, &table, nullptr);
-        if (b_loaded != record_table_file_is_valid(p_path, nullptr)) abort();
+        if (b_loaded != record_file_is_valid(p_path, nullptr)) abort();
         if (b_loaded) {
             uint32_t count = 0;
             memcpy(&count, p_data + 4, 4);

@@ -252,27 +252,20 @@ TEST_F(PlayerInfoTest, AKnownCardFillsTheIdNameAndPin)
     EXPECT_FALSE(player_info_get_by_id(-5, &rec));
 }
 
-void test_team_look(int32_t team, int32_t* p_color, int32_t* p_decal)
-{
-    *p_color = team == 1 ? 5 : 1;
-    *p_decal = team == 1 ? 6 : 1;
-}
-
 TEST_F(PlayerInfoTest, AddLocalAndUpdateLocal)
 {
-    player_info_set_team_look(test_team_look);
     ASSERT_TRUE(add_info(PLAYER_SERVER_INFO_PATH, info_rec(31, "SUE", "0000", 1, 2)));
     PLAYER_INFO_REC rec = info_rec(0, "ANN", "1234");
-    EXPECT_EQ(player_info_add_local(&rec, 1), 1);  // the right team's puck
+    EXPECT_EQ(player_info_add_local(&rec, 5, 6), 1);
     EXPECT_EQ(rec.mId, -2);
     EXPECT_EQ(rec.mColor, 5);
     EXPECT_EQ(rec.mDecal, 6);
     rec = info_rec(0, "ANN", "1234");
-    EXPECT_EQ(player_info_add_local(&rec, 0), 0);  // already local
+    EXPECT_EQ(player_info_add_local(&rec, 9, 9), 0);  // already local
     EXPECT_EQ(rec.mId, -2);
     EXPECT_EQ(rec.mColor, 5);
     rec = info_rec(0, "SUE", "0000");
-    EXPECT_EQ(player_info_add_local(&rec, 0), 0);
+    EXPECT_EQ(player_info_add_local(&rec, 9, 9), 0);
     EXPECT_EQ(rec.mId, 31);
     EXPECT_EQ(rec.mColor, 2);
     // Update: too short a PIN does nothing; otherwise the record is replaced.
@@ -288,7 +281,6 @@ TEST_F(PlayerInfoTest, AddLocalAndUpdateLocal)
     player_info_update_local(&update);
     EXPECT_EQ(header_word(read_bytes(PLAYER_LOCAL_INFO_PATH), 1), 3u);  // ANN, SUE, NEW
     EXPECT_EQ(player_info_file_min_id(PLAYER_LOCAL_INFO_PATH), -3);
-    player_info_set_team_look(nullptr);
 }
 
 TEST_F(PlayerInfoTest, APullReplacesLocalIdsEverywhere)

@@ -31,7 +31,9 @@
 #include "foundation/debug.h"
 #include "operator/accounting.h"
 #include "operator/nonvol.h"
+#include "game/play/game_records.h"
 #include "records/high_score.h"
+#include "records/shot_record.h"
 #include "sim/shot_simulator.h"
 
 static const char* kHelp =
@@ -174,6 +176,11 @@ int main(int argc, char** argv)
             HIGH_SCORE_LIST list = {nullptr, 0};
             if (!high_score_list_load(&list, path.c_str())) powercut_check_fail("%s does not load", path.c_str());
             high_score_list_free(&list);
+        } else if (path == GAME_BEST_SHOTS_FILE || path == GAME_WORST_SHOTS_FILE) {
+            // The best and worst shot lists: an empty list is a list too, so
+            // only what the loader reports counts.
+            static SHOT_RECORD_LIST sList;
+            shot_record_list_load(&sList, path.c_str());
         } else if (path.rfind("var/shots/", 0) == 0) {
             SHOT shot;
             static SHOT_SIMULATOR sSim;

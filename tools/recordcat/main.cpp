@@ -12,7 +12,7 @@
 #include "foundation/lib_file.h"
 #include "records/competition.h"
 #include "records/player_info.h"
-#include "records/record_table.h"
+#include "records/record_file.h"
 #include "records/tournament.h"
 
 namespace {
@@ -75,7 +75,7 @@ int print_record_file(const char* p_path, RecordKind kind)
         return 1;
     }
     RECORD_FILE_HEADER header;
-    if (!record_table_read_header(p_file, &header, nullptr)) {
+    if (!record_file_read_header(p_file, &header, nullptr)) {
         fclose(p_file);
         return damaged(p_path, "its header does not describe its length, or its sizes are above the limits");
     }
@@ -89,14 +89,14 @@ int print_record_file(const char* p_path, RecordKind kind)
     for (uint32_t i = 0; i < header.mCount && status == 0; i++) {
         if (kind == KIND_INFO) {
             PLAYER_INFO_REC rec;
-            if (!record_table_read_at(p_file, &header, i, &rec, sizeof rec)) status = 1;
+            if (!record_file_read_at(p_file, &header, i, &rec, sizeof rec)) status = 1;
             else
                 printf("%u: id %d name \"%.*s\" pin %s decal %d color %d reserved %d %d\n", (unsigned)i, (int)rec.mId,
                        PLAYER_INFO_NAME_SIZE - 1, rec.mName, masked(rec.mPin).c_str(), (int)rec.mDecal, (int)rec.mColor,
                        (int)rec.mReserved[0], (int)rec.mReserved[1]);
         } else if (kind == KIND_SIG) {
             PLAYER_SIG_REC rec;
-            if (!record_table_read_at(p_file, &header, i, &rec, sizeof rec)) status = 1;
+            if (!record_file_read_at(p_file, &header, i, &rec, sizeof rec)) status = 1;
             else {
                 printf("%u: id %d sig ", (unsigned)i, (int)rec.mId);
                 for (int b = 0; b < PLAYER_SIG_SIZE; b++) printf("%02x", rec.mSig[b]);
@@ -104,7 +104,7 @@ int print_record_file(const char* p_path, RecordKind kind)
             }
         } else if (kind == KIND_ENTRY) {
             TOURN_ENTRY rec;
-            if (!record_table_read_at(p_file, &header, i, &rec, sizeof rec)) status = 1;
+            if (!record_file_read_at(p_file, &header, i, &rec, sizeof rec)) status = 1;
             else
                 printf("%u: board %d player %d score %g entered %u ordered %u color %d decal %d\n", (unsigned)i,
                        (int)rec.mBoardId, (int)rec.mPlayerId, (double)rec.mScore, (unsigned)rec.mEntryTime,
