@@ -77,6 +77,7 @@ static const OperatorTextEntry sOperatorTextEntry = {name_entry_init,        nam
                                                      name_entry_update,      name_entry_draw};
 static const OperatorMenuGameCalls sOperatorMenuGameCalls = {main_menu_print_money, main_service_opened, nullptr,
                                                              main_high_scores_cleared};
+
 // The local competition's settings.
 static void main_comp_settings(COMP_SETTINGS* p_settings)
 {

@@ -13,6 +13,7 @@
 #include "foundation/timezone.h"
 #include "game/app/main.h"
 #include "game/flow/mode.h"
+#include "game/modes/main_menu_internal.h"
 #include "game/modes/main_menu_mode.h"
 #include "game/modes/solo_mode.h"
 #include "game/play/common_mode.h"
@@ -300,6 +301,9 @@ static void player_entry_start_game(void)
     }
     if (board.mId < 0) acct_count_local_tournament_start();
     else acct_count_tournament_start();
+    g_opponent_kind = MAIN_MENU_OPPONENT_COMPUTER;
+    gMainMenu.mPlayerCount = 1;
+    gMainMenu.mSetupWord = 0;
     g_play_type = PLAY_TYPE_TOURNAMENT;
     g_num_players = 1;
     g_num_local_players = 1;

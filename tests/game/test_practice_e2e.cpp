@@ -521,7 +521,8 @@ TEST_F(PracticeGameEndToEnd, MenusStartAVersusGameAndTheIdleCountdownConfirms)
 }
 
 // A local competition from its agreement to its saved entry: the operator's
-// settings run a competition now; three coins, SELECT, YES on the agreement,
+// settings run a competition now; three coins, SELECT, the tournament item
+// of game select, YES on the agreement,
 // a swiped player card fills the name and PIN, MENU starts the tournament
 // game on the competition's table, eight pucks, and the score is the
 // competition's entry of the card's player.
@@ -572,7 +573,7 @@ TEST_F(PracticeGameEndToEnd, ATournamentGameFromTheAgreementToItsSavedEntry)
     ASSERT_TRUE(board(menus + "tap SELECT"));
     sleep_ms(3000);
     // The agreement opens on NO: up to YES, SELECT.
-    ASSERT_TRUE(board("move 0 400 100; wait 400; tap SELECT"));
+    ASSERT_TRUE(board("move 0 400 120; wait 1200; tap SELECT"));
     sleep_ms(2500);
     // The swipe, once the card reader holds its node.
     int reader = -1;
@@ -586,7 +587,8 @@ TEST_F(PracticeGameEndToEnd, ATournamentGameFromTheAgreementToItsSavedEntry)
     close(reader);
     sleep_ms(1000);
     ASSERT_TRUE(board("tap MENU"));
-    sleep_ms(3000);
+    ASSERT_TRUE(wait_for_mode("practice", 15000)) << "no tournament game; last mode " << last_mode();
+    ASSERT_TRUE(board("wait 2000; tap SELECT; wait 1500; tap SELECT; wait 1500; tap SELECT"));  // the loading screen
 
     long long before = -1;
     for (int shot = 1; shot <= 8; shot++) {

@@ -62,8 +62,8 @@ static bool tourn_generate(DatakitContext* p_ctx)
     ui_canvas_init(&agreement, 560, 380);
     ui_canvas_panel(&agreement, 2, 2, 558, 378, 18, kPanelTop, kPanelBottom);
     ui_canvas_outline(&agreement, 2, 2, 558, 378, 18, 3, kGold);
-    ui_canvas_text(&agreement, "LOCAL TOURNAMENT", UI_FACE_SERIF_BOLD, 32, 280, 36, 520, kGold, 2, kBlack, 3);
-    ui_canvas_panel(&agreement, 30, 60, 530, 62, 0, kGold, kGold);
+    ui_canvas_text(&agreement, "LOCAL TOURNAMENT", UI_FACE_SERIF_BOLD, 28, 280, 28, 520, kGold, 2, kBlack, 3);
+    ui_canvas_panel(&agreement, 30, 50, 530, 52, 0, kGold, kGold);
     ui_canvas_text(&agreement, "Your score in this game is entered in the tournament.", UI_FACE_SANS, 15, 280, 182,
                    520, kWhite);
     ui_canvas_text(&agreement, "The best scores when it ends share the prize.", UI_FACE_SANS, 15, 280, 204, 520, kWhite);
