@@ -290,6 +290,9 @@ void main_startup(void)
     controls_set_coin2_value((float)g_nonvol.chute[1] / 100.0f);
     acct_load();
     meters_load();
+    // The paid credit of before a power cut, and a coin booking it cut.
+    credits_restore();
+    acct_recover_coins();
 
     // 9: controls.
     main_trace("init_controls");

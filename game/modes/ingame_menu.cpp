@@ -125,7 +125,7 @@ static void name_page_input(PopupStack* p_stack, float dt)
     }
     if ((int)strlen(p_text) >= INGAME_PIN_MIN_DIGITS) {
         string_copy_bounded(p_info->mPin, p_text, sizeof p_info->mPin);
-        player_info_add_local(p_info, team);
+        player_info_add_local(p_info, g_team_color[team], g_team_decal[team]);
         color_select_process(team);
         popup_menu_close(p_stack);
     } else {
