@@ -8,10 +8,12 @@
 #include "devices/controls.h"
 #include "devices/sound.h"
 #include "foundation/debug.h"
+#include "foundation/lib_math.h"
 #include "foundation/lib_string.h"
 #include "game/app/main.h"
 #include "game/flow/mode.h"
 #include "game/modes/end_screens.h"
+#include "game/modes/main_menu_mode.h"
 #include "game/modes/popup_menu.h"
 #include "game/play/common_mode.h"
 #include "game/play/game_players.h"
@@ -25,7 +27,10 @@
 #include "graphics/2d/tex2d.h"
 #include "net/client.h"
 #include "net/player.h"
+#include "operator/accounting.h"
+#include "operator/nonvol.h"
 #include "records/badword.h"
+#include "sim/ai_data.h"
 #include "records/player_info.h"
 
 PopupStack g_ingame_options_stack;
@@ -537,6 +542,104 @@ void popup_menu_open_challenging(PopupStack* p_stack, int32_t opponent_id)
     ingame_menu_push(p_stack, challenging_build, opponent_id);
 }
 
+// The challenge shown on the being-challenged page.
+static MATCH_REQUEST sIncoming;
+// The match whose start has been carried out (a match start stays in the
+// client until the next lobby visit).
+static int32_t sStartedMatchId = -1;
+static bool sbRemoteStartBooked = false;
+
+static void challenge_answer(int32_t code, int32_t color, int32_t decal)
+{
+    NET_PLAYER* p_player = client_manager_get_player(main_get_client_manager());
+    if (p_player == nullptr) return;
+    ASSERT_TEXT(p_player->mServerId == sIncoming.mOpponentId, "p_player->mServerId == p_request->mOpponentId");
+    MATCH_REPLY reply = {code, p_player->mServerId, sIncoming.mChallengerId, color, decal};
+    client_send_match_reply(p_player, &reply);
+}
+
+static void accept_challenge(PopupStack* p_stack, intptr_t user_data)
+{
+    (void)p_stack;
+    (void)user_data;
+    debug_printf("accept_challenge:\n");
+    challenge_answer(MATCH_REPLY_ACCEPTED, (int32_t)g_team_color[TEAM_LEFT], (int32_t)g_team_decal[TEAM_LEFT]);
+    g_play_type = PLAY_TYPE_REMOTE;
+    g_shot_shaping = 0;
+    g_rounds_left = (int32_t)g_nonvol.maxroundscredit2p + 1;
+    if (!sbRemoteStartBooked) {
+        acct_count_remote_start();
+        sbRemoteStartBooked = true;
+    }
+}
+
+static void refuse_challenge(PopupStack* p_stack, intptr_t user_data)
+{
+    (void)user_data;
+    debug_printf("refuse_challenge:\n");
+    challenge_answer(MATCH_REPLY_NOT_ACCEPTING, 0, 0);
+    CLIENT_MANAGER* p_client = main_get_client_manager();
+    client_manager_clear_pending_challenge(p_client);
+    client_manager_set_refused_challenger(p_client, sIncoming.mChallengerId);
+    popup_menu_back(p_stack);
+}
+
+static void refuse_all_challenges(PopupStack* p_stack, intptr_t user_data)
+{
+    (void)user_data;
+    debug_printf("refuse_all_challenges:\n");
+    challenge_answer(MATCH_REPLY_REFUSED, 0, 0);
+    CLIENT_MANAGER* p_client = main_get_client_manager();
+    client_manager_clear_pending_challenge(p_client);
+    client_manager_set_not_accepting(p_client, true);
+    popup_menu_back(p_stack);
+}
+
+static void being_challenged_build(PopupStack* p_stack, PopupPage* p_page, intptr_t user_data)
+{
+    (void)p_stack;
+    (void)user_data;
+    popup_page_begin(p_page, "You are being challenged!", "data/UI/challenge_menu/background_beingchallenged.txt", 46,
+                     7, "data/UI/option_menu/connected/arrow.txt", 169, 120, -5, 49,
+                     "data/UI/challenge_menu/beingchallenged_info.txt", 52, 334);
+    popup_page_add_item(p_page, "Accept", accept_challenge, 0, "data/UI/challenge_menu/accept.txt", 0, -55,
+                        UI_STATE_GONE);
+    popup_page_add_item(p_page, "Deny", refuse_challenge, 0, "data/UI/challenge_menu/deny.txt", 0, -55, UI_STATE_GONE);
+    popup_page_add_item(p_page, "Deny All", refuse_all_challenges, 0, "data/UI/challenge_menu/deny_all.txt", 0, -55,
+                        UI_STATE_GONE);
+    ui_timer_reset(30.0f, 30.0f);
+}
+
+// A match made with a remote player: the versus game is set up from the
+// match start and started.
+static void game_start_remote_match(const MATCH_START* p_start)
+{
+    player_data_clear(&g_player_data[TEAM_RIGHT]);
+    main_fill_player_location(&g_player_data[TEAM_RIGHT]);
+    debug_printf("game_manage_challenges: matched successfully - going to VsMode\n");
+    g_vs_leaving_for_remote = 1;
+    g_vs_game_init = p_start->mGameInit;
+    const uint32_t half = (uint32_t)ai_data_get_count() / 2u;
+    for (int team = TEAM_LEFT; team <= TEAM_RIGHT; team++)
+        g_vs_game_init.mComputerOpponent[team] = (int32_t)math_rand_mod(half > 0 ? half : 1u);
+    g_play_type = PLAY_TYPE_REMOTE;
+    g_num_players = 2;
+    g_num_local_players = 1;
+    gLocalTeam = p_start->mTeam == TEAM_RIGHT ? TEAM_RIGHT : TEAM_LEFT;
+    if (gLocalTeam == TEAM_LEFT) {
+        debug_printf("local TEAM_LEFT name %s, setting TEAM_RIGHT to %s\n", g_player_data[TEAM_LEFT].mName,
+                     g_vs_game_init.mPlayers[TEAM_RIGHT].mName);
+        g_player_data[TEAM_RIGHT] = g_vs_game_init.mPlayers[TEAM_RIGHT];
+    } else {
+        debug_printf("local TEAM_RIGHT name %s, setting TEAM_LEFT to %s\n", g_player_data[TEAM_LEFT].mName,
+                     g_vs_game_init.mPlayers[TEAM_LEFT].mName);
+        g_player_data[TEAM_RIGHT] = g_player_data[TEAM_LEFT];
+        g_player_data[TEAM_LEFT] = g_vs_game_init.mPlayers[TEAM_LEFT];
+    }
+    sbRemoteStartBooked = false;
+    mode_change(&vs_mode_def);
+}
+
 void game_manage_challenges(PopupStack* p_stack)
 {
     ASSERT_OR_RETURN(p_stack != NULL);
@@ -544,6 +647,26 @@ void game_manage_challenges(PopupStack* p_stack)
     if (!client_manager_player_connected(p_client)) {
         return;
     }
-    // The client manager keeps no challenge requests yet: nothing arrives
-    // to be answered here.
+    NET_PLAYER* p_player = client_manager_get_player(p_client);
+    if (p_player->mState == NET_PLAYER_IDLE)
+        debug_logf("game_manage_challenges: net player in state %d\n", (int)p_player->mState);
+    MATCH_REQUEST request;
+    const bool b_pending = client_manager_get_pending_challenge(p_client, &request);
+    if (b_pending && !popup_menu_is_open(p_stack)) {
+        debug_printf("game_manage_challenges: received net challenge\n");
+        sIncoming = request;
+        ingame_menu_push(p_stack, being_challenged_build, 0);
+    } else if (!b_pending && popup_menu_is_open(p_stack)) {
+        debug_printf("game_manage_challenges: net challenge cancelled\n");
+        popup_menu_close(p_stack);
+        ui_timer_reset(30.0f, 30.0f);
+    }
+    MATCH_START start;
+    if (client_manager_get_match_start(p_client, &start) && client_manager_in_match(p_client) &&
+        start.mMatchId != sStartedMatchId && !mode_change_pending()) {
+        sStartedMatchId = start.mMatchId;
+        client_manager_clear_pending_challenge(p_client);
+        if (popup_menu_is_open(p_stack)) popup_menu_close(p_stack);
+        game_start_remote_match(&start);
+    }
 }

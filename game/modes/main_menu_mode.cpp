@@ -170,6 +170,19 @@ bool main_menu_item_available(int32_t item)
 
 // ---- network status and lobby ----
 
+// The LAN primary's address is worth a connect: without a network it is
+// this cabinet itself on loopback, and that port is this cabinet's own
+// server only while that server listens (else another program on the
+// machine holds it, and its lobby is none of this cabinet's).
+static bool main_menu_lan_primary_reachable(void)
+{
+    const uint32_t address = net_get_primary_address();
+    if (address == 0) return false;
+    if ((address >> 24) != 127) return true;
+    GAME_SERVER* p_server = server_get_instance();
+    return p_server != nullptr && p_server->mbListening;
+}
+
 void main_menu_net_enter(void)
 {
     CLIENT_MANAGER* p_manager = main_get_client_manager();
@@ -194,7 +207,7 @@ void main_menu_net_enter(void)
         char status[64];
         snprintf(status, sizeof status, "Connected to %s", host);
         common_mode_set_status(status);
-    } else if (client_enable_net_game(p_manager, net_get_primary_address())) {
+    } else if (main_menu_lan_primary_reachable() && client_enable_net_game(p_manager, net_get_primary_address())) {
         common_mode_set_status("Connected to LAN");
     } else {
         common_mode_set_status("Offline");

@@ -223,6 +223,8 @@ void match_menu_main(float dt)
         mode_change(&main_menu_mode_def);
         return;
     }
+    if (spIncoming != nullptr) game_manage_challenges(spIncoming);
+    if (mode_change_pending()) return;
     if (match_menu_lobby_upkeep(p_client, p_own)) {
         match_menu_build_list();
         int row = 0;

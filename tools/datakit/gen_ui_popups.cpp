@@ -210,6 +210,15 @@ static bool popup_pages(DatakitContext* p_ctx)
     b_ok = popup_write_items(p_ctx, { { "UI/in_game_overlay/left_side", "LEFT SIDE" },
                                       { "UI/in_game_overlay/right_side", "RIGHT SIDE" } },
                              217, 211, -5, 46) && b_ok;
+    // Being challenged: a panel at (46, 7), the challenger's lines drawn over
+    // it, the items from the arrow's row at (169, 120), the hint at (52, 334).
+    b_ok = popup_write_panel(p_ctx, "UI/challenge_menu/background_beingchallenged", 548, 420,
+                             "YOU ARE BEING CHALLENGED!", 24) && b_ok;
+    b_ok = popup_write_text_line(p_ctx, "UI/challenge_menu/beingchallenged_info",
+                                 "TRACKBALL: choose    SELECT: pick", 300, 14, kWhite) && b_ok;
+    b_ok = popup_write_items(p_ctx, { { "UI/challenge_menu/accept", "ACCEPT" }, { "UI/challenge_menu/deny", "DENY" },
+                                      { "UI/challenge_menu/deny_all", "DENY ALL" } },
+                             169, 120 + 55, -5, 49) && b_ok;
     // Challenging: a panel at (54, 88), the waiting line at (203, 315), the
     // Cancel item on the arrow's row from (178, 233).
     b_ok = popup_write_panel(p_ctx, "UI/in_game_overlay/remote_player_background", 532, 280, "CHALLENGE SENT", 24) &&
