@@ -1,6 +1,8 @@
 // Accounting counters, the operator event log and the meter mirror.
 #pragma once
 
+#include <cstdint>
+
 void acct_load(void);
 void meters_load(void);
 void acct_add_money(float amount);
@@ -18,3 +20,10 @@ void acct_count_two_player_continue(void);
 void acct_reset(void);
 // The statistics screen's 2D draw (VIEW STATS).
 void acct_draw_statistics(void);
+
+// The meter mirror: index 0..15 (the card's meter index + 1 with the card
+// installed, else the file copy); above 15 gives 0. The meter unit's serial
+// with the card installed, else 0. The captions of the card's meters 1 to 9.
+uint32_t meters_read(int index);
+uint32_t meters_serial(void);
+extern const char* const MeterNames[9];

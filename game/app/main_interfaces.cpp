@@ -6,6 +6,7 @@
 // library installs its own extensions into the engine stand-in when it
 // starts the engine.)
 #include "game/app/main.h"
+#include "game/app/diag_net_calls.h"
 
 #include "announcer/announcer.h"
 #include "devices/controls.h"
@@ -20,6 +21,7 @@
 #include "game/ui/name_entry.h"
 #include "operator/nonvol.h"
 #include "graphics/window/gl_window.h"
+#include "operator/diag_screens.h"
 #include "operator/operator_menu.h"
 #include "operator/test_mode.h"
 #include "platform/system_actions.h"
@@ -87,4 +89,6 @@ void main_install_interfaces(void)
     operator_menu_set_game_calls(&sOperatorMenuGameCalls);
     operator_menu_set_text_entry(&sOperatorTextEntry);
     announcer_set_game_hooks(&sAnnouncerGameHooks);
+    diag_screens_set_net_calls(&g_diag_net_calls);
+    diag_screens_set_version_text(g_game_version);
 }
