@@ -25,10 +25,13 @@ static const UpdaterShmSlot sSlots[UPDATER_SHM_COUNT] = {
 
 static uint8_t* spSegments[UPDATER_SHM_COUNT];
 
+enum UpdaterShmKeySource { KEY_FROM_SETTING, KEY_FROM_SYSROOT, KEY_CABINET };
+
 // The first key: the setting, else one taken from the game folder's path
 // under a GAME_SYSROOT, else the cabinet's.
-static uint32_t updater_shm_first_key(void)
+static uint32_t updater_shm_first_key_from(UpdaterShmKeySource* p_source)
 {
+    *p_source = KEY_FROM_SETTING;
     const char* p_setting = getenv("GAME_UPDATER_SHM_KEY");
     if (p_setting != nullptr && p_setting[0] != '\0') {
         char* p_end = nullptr;
@@ -42,9 +45,17 @@ static uint32_t updater_shm_first_key(void)
         for (const char* p = p_root; *p != '\0'; p++) hash = (hash ^ (uint8_t)*p) * 16777619u;
         hash &= ~3u;
         if (hash == 0 || hash == (UPDATER_SHM_FIRST_KEY & ~3u)) hash = 0x10000000u;
+        *p_source = KEY_FROM_SYSROOT;
         return hash;
     }
+    *p_source = KEY_CABINET;
     return UPDATER_SHM_FIRST_KEY;
+}
+
+static uint32_t updater_shm_first_key(void)
+{
+    UpdaterShmKeySource source;
+    return updater_shm_first_key_from(&source);
 }
 
 uint32_t updater_shm_key(int segment)
@@ -98,8 +109,15 @@ void updater_shm_attach(void)
         if (spSegments[ii] != nullptr) continue;
         const UpdaterShmSlot* p_slot = &sSlots[ii];
         const size_t rounded = (size_t)((p_slot->mSize + page - 1) / page * page);
-        const key_t key = (key_t)updater_shm_key(ii);
-        const int id = shmget(key, rounded, IPC_CREAT | UPDATER_SHM_MODE);
+        UpdaterShmKeySource source;
+        const key_t key = (key_t)(updater_shm_first_key_from(&source) + (uint32_t)ii);
+        // A segment this game makes under a game folder (a desk or test run)
+        // goes with the process: it is marked for removal once attached, so
+        // runs leave nothing behind in the system. The cabinet's and the
+        // set keys' segments stay for the updater.
+        int id = shmget(key, rounded, IPC_CREAT | IPC_EXCL | UPDATER_SHM_MODE);
+        const bool b_made = id >= 0;
+        if (id < 0 && errno == EEXIST) id = shmget(key, rounded, UPDATER_SHM_MODE);
         if (id < 0) {
             debug_printf("updater_shm_attach: %s (key 0x%08x) cannot be got: %s\n", p_slot->mpName, (unsigned)key,
                          strerror(errno));
@@ -112,6 +130,7 @@ void updater_shm_attach(void)
             continue;
         }
         spSegments[ii] = (uint8_t*)p_addr;
+        if (b_made && source == KEY_FROM_SYSROOT) shmctl(id, IPC_RMID, nullptr);
     }
     uint8_t* p_game = spSegments[GAME_STATUS_SHM];
     if (p_game != nullptr) {

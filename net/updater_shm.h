@@ -9,7 +9,8 @@
 // The keys are 0xc0edbac3, 0xc0edbac4 and 0xc0edbac5 on a cabinet. Under a
 // GAME_SYSROOT (tests, a desk run) the three keys are taken from that folder's
 // path instead, so test runs never meet the segments of another run or user;
-// GAME_UPDATER_SHM_KEY (a number, the first key) overrides both.
+// GAME_UPDATER_SHM_KEY (a number, the first key) overrides both. Segments the
+// game makes itself under a GAME_SYSROOT key go when the process ends.
 //
 // Main thread only for the game's writes; the updater's segments are read
 // without a lock, one whole value at a time.
