@@ -201,23 +201,31 @@ void network_status_draw(int32_t arg)
 // ---------------------------------------------------------------------------
 // MONITOR TEST
 
-static const float kMonitorColours[5][3] = {
-    {1.0f, 1.0f, 1.0f}, {0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f},
-};
-static const char* const kMonitorPictures[2] = {"data/tex2d/colorbars.png", "data/tex2d/converge.png"};
-
-static void monitor_colour_background(int32_t arg)
+// The menu runs a screen's callbacks with the test mode's argument, so each
+// pattern has callbacks of its own.
+static void monitor_clear(float red, float green, float blue)
 {
-    if (arg < 0 || arg >= 5) arg = 1;
-    glClearColor(kMonitorColours[arg][0], kMonitorColours[arg][1], kMonitorColours[arg][2], 1.0f);
+    glClearColor(red, green, blue, 1.0f);
     glClearDepth(1.0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
-static void monitor_picture_draw(int32_t arg)
+static void monitor_white_background(int32_t arg) { (void)arg; monitor_clear(1.0f, 1.0f, 1.0f); }
+static void monitor_black_background(int32_t arg) { (void)arg; monitor_clear(0.0f, 0.0f, 0.0f); }
+static void monitor_red_background(int32_t arg) { (void)arg; monitor_clear(1.0f, 0.0f, 0.0f); }
+static void monitor_green_background(int32_t arg) { (void)arg; monitor_clear(0.0f, 1.0f, 0.0f); }
+static void monitor_blue_background(int32_t arg) { (void)arg; monitor_clear(0.0f, 0.0f, 1.0f); }
+
+static void monitor_colorbars_draw(int32_t arg)
 {
-    if (arg < 0 || arg >= 2) return;
-    tex2d_draw(320, 240, 640, 480, kMonitorPictures[arg]);
+    (void)arg;
+    tex2d_draw(320, 240, 640, 480, "data/tex2d/colorbars.png");
+}
+
+static void monitor_converge_draw(int32_t arg)
+{
+    (void)arg;
+    tex2d_draw(320, 240, 640, 480, "data/tex2d/converge.png");
 }
 
 static void monitor_nothing_draw(int32_t arg) { (void)arg; }
@@ -778,13 +786,13 @@ void meter_emulation_draw(int32_t arg)
                                        draw, (int32_t)(sizeof items / sizeof items[0]), items}
 
 static const MenuItemStruct sMonitorItems[] = {
-    DIAG_SCREEN("COLOR BARS", nullptr, diag_any_switch_tick, operator_menu_draw_background, monitor_picture_draw, 0),
-    DIAG_SCREEN("CONVERGENCE", nullptr, diag_any_switch_tick, operator_menu_draw_background, monitor_picture_draw, 1),
-    DIAG_SCREEN("WHITE", nullptr, diag_any_switch_tick, monitor_colour_background, monitor_nothing_draw, 0),
-    DIAG_SCREEN("BLACK", nullptr, diag_any_switch_tick, monitor_colour_background, monitor_nothing_draw, 1),
-    DIAG_SCREEN("RED", nullptr, diag_any_switch_tick, monitor_colour_background, monitor_nothing_draw, 2),
-    DIAG_SCREEN("GREEN", nullptr, diag_any_switch_tick, monitor_colour_background, monitor_nothing_draw, 3),
-    DIAG_SCREEN("BLUE", nullptr, diag_any_switch_tick, monitor_colour_background, monitor_nothing_draw, 4),
+    DIAG_SCREEN("COLOR BARS", nullptr, diag_any_switch_tick, operator_menu_draw_background, monitor_colorbars_draw, 0),
+    DIAG_SCREEN("CONVERGENCE", nullptr, diag_any_switch_tick, operator_menu_draw_background, monitor_converge_draw, 0),
+    DIAG_SCREEN("WHITE", nullptr, diag_any_switch_tick, monitor_white_background, monitor_nothing_draw, 0),
+    DIAG_SCREEN("BLACK", nullptr, diag_any_switch_tick, monitor_black_background, monitor_nothing_draw, 0),
+    DIAG_SCREEN("RED", nullptr, diag_any_switch_tick, monitor_red_background, monitor_nothing_draw, 0),
+    DIAG_SCREEN("GREEN", nullptr, diag_any_switch_tick, monitor_green_background, monitor_nothing_draw, 0),
+    DIAG_SCREEN("BLUE", nullptr, diag_any_switch_tick, monitor_blue_background, monitor_nothing_draw, 0),
     DIAG_EXIT(nullptr),
 };
 static const MenuItemStruct sCctalkItems[] = {DIAG_EXIT(nullptr)};
