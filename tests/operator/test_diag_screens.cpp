@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "devices/cctalk.h"
 #include "devices/coins.h"
 #include "devices/controls.h"
 #include "devices/trackball.h"
@@ -23,7 +24,10 @@
 #include "operator/nonvol_menus.h"
 #include "operator/operator_menu.h"
 #include "operator/operator_screens.h"
+#include "platform/cctalk_layout.h"
 #include "platform/engine/res_manager.h"
+#include "platform/pci.h"
+#include "platform/pci_memory.h"
 #include "tests/support/draw2d_recorder.h"
 #include "tests/support/temp_dir.h"
 
@@ -566,4 +570,68 @@ TEST_F(DiagScreensTest, MeterEmulationFromTheDoorAndFromTheMenu)
     press(BUTTON_MENU);
     EXPECT_EQ(operator_menu_result(), 0);
     EXPECT_EQ(find(draw(), "Meter Serial Num\n"), nullptr);
+}
+
+// A coin-handling card in memory (interface level 3, a meter unit).
+class DiagScreensCardTest : public DiagScreensTest {
+protected:
+    void SetUp() override
+    {
+        DiagScreensTest::SetUp();
+        cctalk_card_unmap();
+        mpBus = pci_memory_bus_create(1);
+        mpCard = pci_memory_bus_insert_card(mpBus, 0, 3);
+        pci_memory_bus_install(mpBus);
+        ASSERT_EQ(cctalk_open(), 1);
+        g_coin_card_status = 0;
+        pci_memory_card_set_meter_unit(mpCard, METER_OK, 4711);
+    }
+    void TearDown() override
+    {
+        cctalk_card_unmap();
+        pci_set_layer(nullptr);
+        pci_memory_bus_free(mpBus);
+        DiagScreensTest::TearDown();
+    }
+    PciMemoryBus* mpBus = nullptr;
+    PciMemoryCard* mpCard = nullptr;
+};
+
+TEST_F(DiagScreensCardTest, CctalkListsTheAcceptorsDispensersAndMeters)
+{
+    const int32_t coins[10] = {5, 10, 25, 50, 100, 200, 500, 1000, 2000, 1};
+    pci_memory_card_add_acceptor(mpCard, 0x02020106u, 0, 1, 2, coins, 10);   // CONDOR
+    pci_memory_card_add_acceptor(mpCard, 0x7777u, 3, 1, 3, coins, 1);        // not in the table
+    pci_memory_card_add_dispenser(mpCard, 9, 0, 1, 4, 25);
+    cctalk_meter_set_caption(1, "REFILL METER");
+    cctalk_meter_add(1, 12);
+    open_diagnostics_item(3);
+    const std::string all = joined(draw());
+    EXPECT_NE(all.find("ccTalk PCI card: installed\n"), std::string::npos) << all;
+    EXPECT_NE(all.find("Acceptors:\n#0 CONDOR stat=0 Intf=1 Addr=2 \nCoins: 0=5; 1=10; "), std::string::npos) << all;
+    EXPECT_NE(all.find("7=1000; \n       8=2000; 9=1; \n"), std::string::npos) << "a new line after every eighth";
+    EXPECT_NE(all.find("#1 unit=30583 stat=3 "), std::string::npos) << all;
+    EXPECT_NE(all.find("Dispensors:\n#0 unit=9 stat=0 Intf=1 Addr=4 Val=25 \n"), std::string::npos) << all;
+    EXPECT_NE(all.find("Meter Serial #: 4711  METER_OK\n"), std::string::npos) << all;
+    EXPECT_NE(all.find("Cntr #1 REFILL METER =12 "), std::string::npos) << all;
+}
+
+TEST_F(DiagScreensCardTest, MeterEmulationShowsTheCardsMetersAndSetsItsDisplay)
+{
+    operator_menu_set_door_flag(true);
+    mPrevious = BUTTON_DOOR;
+    operator_menu_open();
+    frame(BUTTON_DOOR);
+    EXPECT_EQ(pci_memory_card_output(mpCard, CCTALK_OUT_METER_DISPLAY), ~0u);
+    for (int ii = 0; ii < 4; ii++) {
+        frame(BUTTON_DOOR | TRACKBALL_DOWN);
+        frame(BUTTON_DOOR);
+    }
+    EXPECT_EQ(meter_emulation_chosen(), 4);
+    EXPECT_EQ(pci_memory_card_output(mpCard, CCTALK_OUT_METER_DISPLAY), ~4u) << "the complement of meter 4";
+    cctalk_meter_add(5, 33);   // TOTAL PLAYS is the card's meter 5
+    const std::vector<PrintedText> texts = draw();
+    expect_text(texts, "4711\n", kWhite);
+    expect_text(texts, "33\n", kWhite);
+    EXPECT_EQ(find(texts, "METER EMULATION\n"), nullptr) << "a serial is shown instead";
 }
