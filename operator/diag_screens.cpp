@@ -267,7 +267,7 @@ void control_test_enter(int32_t arg)
     sControl.mbMenuReleased = false;
     sControl.mbMenuHeld = false;
     sControl.mMenuSinceMsec = gMasterTimer.mClockMsec;
-    trackball_history_clear();
+    trackball_reset();   // the motion totals and swipe baselines
     trackball_get_position(&sControl.mLastX, &sControl.mLastY);
     sControl.mLastMsec = timer_get_msec();
     sControl.mSpeed = 0;
@@ -707,18 +707,18 @@ void update_status_draw(int32_t arg)
 // ---------------------------------------------------------------------------
 // METER EMULATION
 
+// SELECT starts no receipt: the card reader/printer unit is not driven from
+// this screen.
 struct MeterEmulationState {
     int mChosen;       // 0..8
     int mShown;        // the meter last put on the card's display, -1 none
-    int mPrintStage;   // -1 idle
 };
-static MeterEmulationState sMeter = {0, -1, -1};
+static MeterEmulationState sMeter = {0, -1};
 
 void meter_emulation_open(void)
 {
     sMeter.mChosen = 0;
     sMeter.mShown = -1;
-    sMeter.mPrintStage = -1;
 }
 
 int meter_emulation_chosen(void) { return sMeter.mChosen; }

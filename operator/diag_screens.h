@@ -89,8 +89,10 @@ extern const MenuStruct g_cctalk_test_menu;
 extern const MenuStruct g_server_status_menu;
 
 // METER EMULATION: opened by the coin door (operator_menu_open) with meter 0
-// chosen and the print stage idle. With the door entry, the door closing
-// ends the service menu; otherwise MENU gives the menu's callbacks back.
+// chosen. UP and DOWN choose the meter (0..8), whose complement the card's
+// meter display shows; SELECT prints no receipt (the printer unit is not
+// driven from here). With the door entry, the door closing ends the service
+// menu; otherwise MENU gives the menu's callbacks back.
 void meter_emulation_open(void);
 void meter_emulation_tick(int32_t arg);
 void meter_emulation_draw(int32_t arg);
