@@ -76,8 +76,16 @@ const uint8_t* updater_shm_segment(int segment)
     return spSegments[segment];
 }
 
-static void updater_shm_write_i32(uint8_t* p_base, int offset, int32_t value)
+size_t updater_shm_request_size(int segment)
 {
+    if (segment < 0 || segment >= UPDATER_SHM_COUNT) return 0;
+    const long page = sysconf(_SC_PAGESIZE) > 0 ? sysconf(_SC_PAGESIZE) : 4096;
+    return (size_t)((sSlots[segment].mSize + page - 1) / page * page);
+}
+
+void updater_shm_put_i32(uint8_t* p_base, int offset, int32_t value)
+{
+    ASSERT_OR_RETURN(p_base != nullptr && offset >= 0);
     const uint32_t bits = (uint32_t)value;
     for (int ii = 0; ii < 4; ii++) p_base[offset + ii] = (uint8_t)(bits >> (8 * ii));
 }
@@ -104,11 +112,10 @@ uint8_t updater_shm_read_u8(int segment, int offset)
 
 void updater_shm_attach(void)
 {
-    const long page = sysconf(_SC_PAGESIZE) > 0 ? sysconf(_SC_PAGESIZE) : 4096;
     for (int ii = 0; ii < UPDATER_SHM_COUNT; ii++) {
         if (spSegments[ii] != nullptr) continue;
         const UpdaterShmSlot* p_slot = &sSlots[ii];
-        const size_t rounded = (size_t)((p_slot->mSize + page - 1) / page * page);
+        const size_t rounded = updater_shm_request_size(ii);
         UpdaterShmKeySource source;
         const key_t key = (key_t)(updater_shm_first_key_from(&source) + (uint32_t)ii);
         // A segment this game makes under a game folder (a desk or test run)
@@ -134,8 +141,8 @@ void updater_shm_attach(void)
     }
     uint8_t* p_game = spSegments[GAME_STATUS_SHM];
     if (p_game != nullptr) {
-        updater_shm_write_i32(p_game, UPDATER_SHM_VERSION_OFFSET, UPDATER_SHM_VERSION);
-        updater_shm_write_i32(p_game, UPDATER_SHM_SIZE_OFFSET, GAME_STATUS_SHM_SIZE);
+        updater_shm_put_i32(p_game, UPDATER_SHM_VERSION_OFFSET, UPDATER_SHM_VERSION);
+        updater_shm_put_i32(p_game, UPDATER_SHM_SIZE_OFFSET, GAME_STATUS_SHM_SIZE);
     }
 }
 

@@ -16,6 +16,7 @@
 // without a lock, one whole value at a time.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 enum UpdaterShmSegment {
@@ -69,6 +70,12 @@ void updater_shm_detach(void);
 uint32_t updater_shm_key(int segment);
 // The segment's size as the table gives it; 0 for a bad index.
 int updater_shm_size(int segment);
+// The size asked of the system for the segment: its size rounded up to
+// whole memory pages (0 for a bad index).
+size_t updater_shm_request_size(int segment);
+// Writes a little-endian i32 at the offset of a segment's bytes (the
+// updater's side and the game's stamp).
+void updater_shm_put_i32(uint8_t* p_base, int offset, int32_t value);
 // The attached address, or null.
 const uint8_t* updater_shm_segment(int segment);
 

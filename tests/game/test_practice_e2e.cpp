@@ -239,6 +239,17 @@ protected:
         for (int ii = 0; ii < count; ii++) script += "move " + motion + " 30; wait 100; ";
         return board(script);
     }
+    // The game window's id once it appears; "" when it does not or the game ends.
+    std::string wait_for_window()
+    {
+        for (int i = 0; i < 300 && game_running(); i++) {
+            const std::string window =
+                run_output("xdotool search --pid " + std::to_string(mPid) + " 2>/dev/null | head -1");
+            if (!window.empty()) return window;
+            sleep_ms(100);
+        }
+        return "";
+    }
     std::string capture_window(const std::string& window)
     {
         std::string raw = "window.rgb";
@@ -588,12 +599,7 @@ TEST_F(PracticeGameEndToEnd, DiagnosticScreensThroughTheServiceMenu)
     UpdaterShmScope shm;
     ASSERT_EQ(shm.run_updater("--connected --ago 90 --download --file data/venues.og --total 8000 --done 2000"), 0);
     start_game();
-    std::string window;
-    for (int i = 0; i < 300 && window.empty(); i++) {
-        window = run_output("xdotool search --pid " + std::to_string(mPid) + " 2>/dev/null | head -1");
-        if (window.empty()) sleep_ms(100);
-        ASSERT_TRUE(game_running()) << "the game ended early";
-    }
+    const std::string window = wait_for_window();
     ASSERT_FALSE(window.empty()) << "no game window appeared";
     auto red = [](int r, int g, int b) { return r > 200 && g < 60 && b < 60; };
     auto lit_green = [](int r, int g, int b) { return g > 200 && r < 120 && b < 120; };

@@ -33,16 +33,10 @@ static void fakeupdater_usage(FILE* p_out)
             (int)UPDATE_PROGRESS_SHM_SIZE, (int)UPDATE_STATUS_SHM_SIZE);
 }
 
-static void fakeupdater_put_i32(uint8_t* p_base, int offset, int32_t value)
-{
-    for (int ii = 0; ii < 4; ii++) p_base[offset + ii] = (uint8_t)((uint32_t)value >> (8 * ii));
-}
-
 static uint8_t* fakeupdater_attach(int segment)
 {
-    const long page = sysconf(_SC_PAGESIZE) > 0 ? sysconf(_SC_PAGESIZE) : 4096;
-    const size_t size = (size_t)((updater_shm_size(segment) + page - 1) / page * page);
-    const int id = shmget((key_t)updater_shm_key(segment), size, IPC_CREAT | UPDATER_SHM_MODE);
+    const int id =
+        shmget((key_t)updater_shm_key(segment), updater_shm_request_size(segment), IPC_CREAT | UPDATER_SHM_MODE);
     if (id < 0) {
         fprintf(stderr, "fakeupdater: segment %d cannot be got: %s\n", segment, strerror(errno));
         return nullptr;
@@ -113,18 +107,18 @@ int main(int argc, char** argv)
     if (p_progress == nullptr || p_status == nullptr) return 1;
     const int32_t when = (int32_t)(time(nullptr) - ago);
     memset(p_progress, 0, UPDATE_PROGRESS_SHM_SIZE);
-    fakeupdater_put_i32(p_progress, UPDATER_SHM_VERSION_OFFSET, version);
-    fakeupdater_put_i32(p_progress, UPDATER_SHM_SIZE_OFFSET, UPDATE_PROGRESS_SHM_SIZE);
+    updater_shm_put_i32(p_progress, UPDATER_SHM_VERSION_OFFSET, version);
+    updater_shm_put_i32(p_progress, UPDATER_SHM_SIZE_OFFSET, UPDATE_PROGRESS_SHM_SIZE);
     p_progress[UPDATE_PROGRESS_UPLOAD_OFFSET] = b_upload ? 1 : 0;
     p_progress[UPDATE_PROGRESS_DOWNLOAD_OFFSET] = b_download ? 1 : 0;
     snprintf((char*)p_progress + UPDATE_PROGRESS_FILE_OFFSET, UPDATE_PROGRESS_FILE_SIZE, "%s", p_file);
-    fakeupdater_put_i32(p_progress, UPDATE_PROGRESS_TOTAL_OFFSET, (int32_t)total);
-    fakeupdater_put_i32(p_progress, UPDATE_PROGRESS_DONE_OFFSET, (int32_t)done);
-    fakeupdater_put_i32(p_progress, UPDATE_PROGRESS_CONTACT_OFFSET, b_connected ? when : 0);
-    fakeupdater_put_i32(p_progress, UPDATE_PROGRESS_ATTEMPT_OFFSET, when);
+    updater_shm_put_i32(p_progress, UPDATE_PROGRESS_TOTAL_OFFSET, (int32_t)total);
+    updater_shm_put_i32(p_progress, UPDATE_PROGRESS_DONE_OFFSET, (int32_t)done);
+    updater_shm_put_i32(p_progress, UPDATE_PROGRESS_CONTACT_OFFSET, b_connected ? when : 0);
+    updater_shm_put_i32(p_progress, UPDATE_PROGRESS_ATTEMPT_OFFSET, when);
     memset(p_status, 0, UPDATE_STATUS_SHM_SIZE);
-    fakeupdater_put_i32(p_status, UPDATER_SHM_VERSION_OFFSET, version);
-    fakeupdater_put_i32(p_status, UPDATER_SHM_SIZE_OFFSET, UPDATE_STATUS_SHM_SIZE);
+    updater_shm_put_i32(p_status, UPDATER_SHM_VERSION_OFFSET, version);
+    updater_shm_put_i32(p_status, UPDATER_SHM_SIZE_OFFSET, UPDATE_STATUS_SHM_SIZE);
     p_status[UPDATE_STATUS_CONNECTED_OFFSET] = b_connected ? 1 : 0;
     shmdt(p_progress);
     shmdt(p_status);
