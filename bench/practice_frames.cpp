@@ -342,14 +342,19 @@ void BM_PracticeGame(benchmark::State& state)
             } else if (log.mWidth != 640 || log.mHeight != 480) {
                 fail("the window is " + std::to_string(log.mWidth) + "x" + std::to_string(log.mHeight) +
                      ", not 640x480");
-            } else if (!board(boardplay, dir.path(), "wait 1500; coin; coin; coin; wait 500; tap SELECT") ||
+            } else if (!board(boardplay, dir.path(),
+                             "wait 1500; coin; coin; coin; wait 500; tap SELECT; wait 2000; tap SELECT; "
+                             "wait 2000; tap SELECT") ||
                        !process.wait_log(
                            [](const FrameLogText& l) { return !l.mModes.empty() && l.mModes.back().first == "practice"; },
                            20000, &log)) {
                 fail("the practice game did not start");
             } else {
-                // The table comes into view before the first puck is in the hand.
-                sleep_ms(2500);
+                // SELECT past the loading screen (again, should the first
+                // press come during the fade); the table comes into view
+                // before the first puck is in the hand.
+                if (!board(boardplay, dir.path(), "wait 2500; tap SELECT; wait 1500; tap SELECT")) fail("boardplay failed");
+                sleep_ms(1000);
                 first_throw_usec = now_usec();
                 for (int shot = 1; shot <= kShots && error.empty(); shot++) {
                     const std::string file = dir.path() + "/var/shots/temp/shot" + std::to_string(shot) + ".og";

@@ -164,10 +164,4 @@ static bool updater_shm_valid(int segment)
 bool updater_shm_progress_valid(void) { return updater_shm_valid(UPDATE_PROGRESS_SHM); }
 bool updater_shm_status_valid(void) { return updater_shm_valid(UPDATE_STATUS_SHM); }
 
-void updater_shm_set_in_use(bool b_in_use)
-{
-    uint8_t* p_game = spSegments[GAME_STATUS_SHM];
-    if (p_game == nullptr) return;
-    p_game[GAME_STATUS_ACTIVITY_OFFSET_A] = b_in_use ? 1 : 0;
-    p_game[GAME_STATUS_ACTIVITY_OFFSET_B] = b_in_use ? 1 : 0;
-}
+uint8_t* updater_shm_game_status(void) { return spSegments[GAME_STATUS_SHM]; }

@@ -53,8 +53,8 @@ enum {
 
     // GAME_STATUS_SHM.
     GAME_STATUS_SHM_SIZE = 88,
-    GAME_STATUS_ACTIVITY_OFFSET_A = 10,       // both 1 in use, both 0 idle
-    GAME_STATUS_ACTIVITY_OFFSET_B = 11,
+    GAME_STATUS_ACTIVITY_OFFSET_0 = 10,       // both 1 in use, both 0 idle
+    GAME_STATUS_ACTIVITY_OFFSET_1 = 11,
 };
 
 // Gets each segment by its key (size rounded up to whole pages), creating it
@@ -87,6 +87,6 @@ bool updater_shm_status_valid(void);
 int32_t updater_shm_read_i32(int segment, int offset);
 uint8_t updater_shm_read_u8(int segment, int offset);
 
-// Both activity bytes of the game's segment: 1 in use, 0 idle. Nothing when
-// the segment is not attached.
-void updater_shm_set_in_use(bool b_in_use);
+// The game's status segment (read-write), null when it is not attached; the
+// attract mode writes its two activity bytes (both 1: in use; both 0: idle).
+uint8_t* updater_shm_game_status(void);

@@ -132,11 +132,13 @@ TEST(AnnouncerEndToEnd, APracticeGameRecordedThroughTheWavSinkHoldsTheAnnouncers
         std::string command = "GAME_SYSROOT=" + dir.path() + " " + boardplay + " --wait 30 -c '" + script + "' 2>&1";
         return system(command.c_str()) == 0;
     };
-    // Coins, SELECT (straight into practice), then three throws at the
+    // Coins, SELECT into the main menu, SELECT for practice, SELECT for the
+    // Lucky 13 table, SELECT past the loading screen, then three throws at the
     // game's own pace, so that every call is spoken (a shot run fast with
     // SELECT held mutes the announcer). A flick that slow frames leave in
     // the hand is thrown again.
-    bool b_played = board("wait 1500; coin; coin; coin; wait 500; tap SELECT; wait 3000");
+    bool b_played = board("wait 1500; coin; coin; coin; wait 500; tap SELECT; wait 2000; tap SELECT; wait 2000; tap SELECT; "
+                          "wait 3000; tap SELECT; wait 1500; tap SELECT; wait 1000");
     int shots = 0;
     for (int shot = 1; shot <= 3 && b_played; shot++) {
         const std::string file = "var/shots/temp/shot" + std::to_string(shot) + ".og";

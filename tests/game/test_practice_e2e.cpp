@@ -1,8 +1,9 @@
 // End to end: a whole practice game in the real game binary under the test
 // display, played through the I/O board's FIFO with tools/boardplay: coins,
-// SELECT, eight thrown pucks; then the shot files, the player's name typed
-// on the grid for the new high score, the game-over screen, the final score
-// under that name in the table's high-score list on disk and the return to
+// SELECT through the main menu, eight thrown pucks; then the shot files, the
+// player's name typed on the grid for the new high score, the game-over
+// screen, the final score under that name in the table's high-score list on
+// disk and the return to
 // attract (a second game starts).
 #include "tests/support/temp_dir.h"
 #include "tests/support/updater_shm_fixture.h"
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -26,12 +28,16 @@
 #include <unistd.h>
 #include <vector>
 
+#include "devices/card_reader.h"
 #include "foundation/debug_mem.h"
 #include "game/play/game_records.h"
 #include "game/play/game_state.h"
 #include "net/updater_shm.h"
 #include "operator/nonvol.h"
+#include "records/competition.h"
 #include "records/high_score.h"
+#include "records/player_info.h"
+#include "records/tournament.h"
 #include "sim/points_map.h"
 #include "sim/scoring.h"
 #include "sim/shot_simulator.h"
@@ -72,6 +78,7 @@ std::string run_output(const std::string& command)
 }
 
 void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
 
 // The rule points of the game's last end state ("var/shots/temp/shot8.og"),
 // scored as the game scored it: practice play with the settings the game
@@ -170,6 +177,7 @@ protected:
         mPid = fork();
         if (mPid == 0) {
             setenv("GAME_SYSROOT", mTemp.path().c_str(), 1);
+            setenv("GAME_FRAME_LOG", "frames.txt", 1);  // its "mode" lines tell the screens apart
             setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
             unsetenv("GAME_CABINET");
             if (freopen("stdout.txt", "w", stdout) == nullptr) _exit(126);
@@ -250,6 +258,58 @@ protected:
         }
         return "";
     }
+    // The modes the game has entered so far, in order (the frame log's
+    // "mode NAME T" lines).
+    std::vector<std::string> modes()
+    {
+        std::vector<std::string> names;
+        std::istringstream in(read_file("frames.txt"));
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.compare(0, 5, "mode ") != 0) continue;
+            names.push_back(line.substr(5, line.find(' ', 5) - 5));
+        }
+        return names;
+    }
+    std::string last_mode()
+    {
+        std::vector<std::string> names = modes();
+        return names.empty() ? std::string() : names.back();
+    }
+    // Waits until the last mode entered is `name`.
+    bool wait_for_mode(const std::string& name, int ms)
+    {
+        for (int waited = 0; waited < ms; waited += 100) {
+            if (last_mode() == name) return true;
+            if (!game_running()) return false;
+            sleep_ms(100);
+        }
+        return last_mode() == name;
+    }
+    // From attract: coins, then SELECT (again while no main menu shows: a
+    // press during start-up or a screen change is not taken).
+    bool open_main_menu()
+    {
+        if (!wait_for_mode("attract", 60000)) return false;
+        if (!board("wait 1000; coin; coin; coin; wait 500; tap SELECT")) return false;
+        for (int attempt = 0; attempt < 4; attempt++) {
+            if (wait_for_mode("main_menu", 6000)) return true;
+            if (!board("tap SELECT")) return false;
+        }
+        return wait_for_mode("main_menu", 6000);
+    }
+    // From attract to the first puck of a practice game on the Lucky 13
+    // table, the first items of the menus: SELECT confirms practice, SELECT
+    // the table, SELECT skips the loading screen. SELECT is pressed until
+    // the practice mode runs, and a few times more for its loading screen
+    // (before the throw SELECT does nothing).
+    bool start_practice()
+    {
+        if (!open_main_menu()) return false;
+        for (int attempt = 0; attempt < 12 && last_mode() != "practice"; attempt++)
+            if (!board("wait 1500; tap SELECT")) return false;
+        return wait_for_mode("practice", 5000) && board("wait 2000; tap SELECT; wait 1500; tap SELECT; wait 1500; tap SELECT");
+    }
     std::string capture_window(const std::string& window)
     {
         std::string raw = "window.rgb";
@@ -274,10 +334,9 @@ TEST_F(PracticeGameEndToEnd, CoinsSelectEightPucksGameOverAndBackToAttract)
     }
     ASSERT_FALSE(window.empty()) << "no game window appeared";
 
-    // Three coins of $0.25 pay the $0.75 start; SELECT starts the game, which
-    // goes straight to practice on the Lucky 13 table.
-    ASSERT_TRUE(board("wait 1500; coin; coin; coin; wait 500; tap SELECT"));
-    sleep_ms(2500);
+    // Three coins of $0.25 pay the $0.75 start; SELECT opens the main menu,
+    // where practice and the Lucky 13 table are the first items.
+    ASSERT_TRUE(start_practice()) << "no practice game; last mode " << last_mode();
 
     long long before = -1;
     for (int shot = 1; shot <= 8; shot++) {
@@ -361,8 +420,7 @@ TEST_F(PracticeGameEndToEnd, CoinsSelectEightPucksGameOverAndBackToAttract)
     // first shot file again.
     sleep_ms(1500);
     long long first_shot = mtime_nsec("var/shots/temp/shot1.og");
-    ASSERT_TRUE(board("coin; coin; coin; wait 500; tap SELECT"));
-    sleep_ms(2500);
+    ASSERT_TRUE(start_practice()) << "no practice game; last mode " << last_mode();
     EXPECT_TRUE(throw_puck(1, first_shot)) << "no new game started after the game-over screen";
     EXPECT_TRUE(game_running());
 }
@@ -373,8 +431,7 @@ TEST_F(PracticeGameEndToEnd, CoinsSelectEightPucksGameOverAndBackToAttract)
 TEST_F(PracticeGameEndToEnd, RollingTheTrackballSteersTheSlidingPuck)
 {
     start_game();
-    ASSERT_TRUE(board("wait 1500; coin; coin; coin; wait 500; tap SELECT"));
-    sleep_ms(2500);
+    ASSERT_TRUE(start_practice()) << "no practice game; last mode " << last_mode();
 
     // The second puck is thrown softer, so that it stops short of the first.
     float rest_x[2] = {0.0f, 0.0f};
@@ -399,25 +456,186 @@ TEST_F(PracticeGameEndToEnd, RollingTheTrackballSteersTheSlidingPuck)
     EXPECT_GT(std::fabs(rest_x[0] - rest_x[1]), 0.03f) << "steered pucks at x " << rest_x[0] << " and " << rest_x[1];
 }
 
+// Through the menus as a player would: SELECT with credit opens game select;
+// rolling down four times stops at two players (versus remote and
+// tournament are dimmed, with no lobby and no tournament); up twice comes
+// back to practice; in table select one roll down chooses Bumper. The game
+// that starts is a practice game on the Bumper table.
+TEST_F(PracticeGameEndToEnd, MenusSkipDimmedItemsAndStartPracticeOnTheChosenTable)
+{
+    start_game();
+    ASSERT_TRUE(open_main_menu()) << "no main menu; last mode " << last_mode();
+    sleep_ms(2500);  // the fade into game select
+    // A roll of 400 counts is one swipe of the menus; a second apart.
+    const char* const kDown = "move 0 -400 120; wait 1200";
+    const char* const kUp = "move 0 400 120; wait 1200";
+    std::string menus;
+    for (int ii = 0; ii < 4; ii++) menus += std::string(kDown) + "; ";
+    for (int ii = 0; ii < 2; ii++) menus += std::string(kUp) + "; ";
+    menus += "tap SELECT; wait 3000; ";  // practice: the table select
+    menus += std::string(kDown) + "; tap SELECT";  // Bumper
+    ASSERT_TRUE(board(menus));
+    ASSERT_TRUE(wait_for_mode("practice", 15000)) << "no practice game; last mode " << last_mode();
+    ASSERT_TRUE(board("wait 2500; tap SELECT; wait 1500; tap SELECT"));  // past the loading screen
+    const std::vector<std::string> seen = modes();
+    ASSERT_GE(seen.size(), 3u);
+    EXPECT_EQ(seen[seen.size() - 3], "attract");
+    EXPECT_EQ(seen[seen.size() - 2], "main_menu");
+    EXPECT_EQ(seen[seen.size() - 1], "practice");
+
+    // One puck thrown: its end state is on the Bumper table (rule set 1).
+    std::string file = "var/shots/temp/shot1.og";
+    bool b_thrown = false;
+    for (int attempt = 0; attempt < 6 && !b_thrown; attempt++) {
+        ASSERT_TRUE(board("throw 2000 400; wait 300; press SELECT; hold 2500; release SELECT"));
+        b_thrown = wait_for_file(file, -1, 9000);
+    }
+    ASSERT_TRUE(b_thrown) << "the puck was not thrown or did not come to rest";
+    SHOT_SIMULATOR sim;
+    shot_simulator_init(RULES_LUCKY13, &sim);
+    ASSERT_TRUE(shot_simulator_load_state(&sim, file.c_str()));
+    EXPECT_EQ(sim.mCurrentState.Table.Rules, RULES_BUMPER) << read_file(file);
+}
+
+// A versus game against the computer through the menus: versus computer,
+// the second opponent, and the table select left alone until its countdown
+// confirms the highlighted table (Lucky 13). The versus mode then runs (it
+// does not hand back to attract).
+TEST_F(PracticeGameEndToEnd, MenusStartAVersusGameAndTheIdleCountdownConfirms)
+{
+    start_game();
+    ASSERT_TRUE(open_main_menu()) << "no main menu; last mode " << last_mode();
+    sleep_ms(2500);  // the fade into game select
+    ASSERT_TRUE(board("move 0 -400 120; wait 1200; tap SELECT; wait 3000; move 0 -400 120; wait 1200; tap SELECT"));
+    sleep_ms(2000);
+    EXPECT_EQ(last_mode(), "main_menu") << "still choosing: the table select waits";
+    // The table select's countdown: 30 s, then the game starts by itself.
+    bool b_left = false;
+    for (int waited = 0; waited < 45000 && !b_left; waited += 250) {
+        ASSERT_TRUE(game_running());
+        b_left = last_mode() != "main_menu";
+        if (!b_left) sleep_ms(250);
+    }
+    ASSERT_TRUE(b_left) << "the countdown did not start the game";
+    const std::string versus = last_mode();
+    EXPECT_NE(versus, "practice");
+    // The versus game runs: it does not hand back to attract.
+    sleep_ms(8000);
+    EXPECT_TRUE(game_running());
+    EXPECT_EQ(last_mode(), versus) << "the versus game ended at once";
+    EXPECT_NE(last_mode(), "attract");
+}
+
+// A local competition from its agreement to its saved entry: the operator's
+// settings run a competition now; three coins, SELECT, YES on the agreement,
+// a swiped player card fills the name and PIN, MENU starts the tournament
+// game on the competition's table, eight pucks, and the score is the
+// competition's entry of the card's player.
+TEST_F(PracticeGameEndToEnd, ATournamentGameFromTheAgreementToItsSavedEntry)
+{
+    const char* p_track1 = "B4111111111111111^DOE/JOHN Q^2512101000000";
+    const char* p_track2 = "4111111111111111=0912101000000";
+    // The settings: a local competition from an hour ago to tomorrow, 0.75 to enter.
+    nonvol_set_defaults(true);
+    const uint32_t now = (uint32_t)time(nullptr);
+    g_nonvol.free = 0;
+    g_nonvol.cenab = 1;
+    *nonvol_comp_word(&g_nonvol, NONVOL_COMP_PRIZE_TYPE) = 1;
+    *nonvol_comp_word(&g_nonvol, NONVOL_COMP_TABLE) = RULES_LUCKY13;
+    *nonvol_comp_word(&g_nonvol, NONVOL_COMP_START) = now - 3600;
+    *nonvol_comp_word(&g_nonvol, NONVOL_COMP_STOP) = now + 86400;
+    *nonvol_comp_word(&g_nonvol, NONVOL_COMP_PRICE) = 75;
+    snprintf(g_nonvol.compname, sizeof g_nonvol.compname, "HOUSE CUP");
+    ASSERT_EQ(mkdir("var", 0755), 0);
+    FILE* p_settings = fopen("var/nonvol.bin", "wb");
+    ASSERT_NE(p_settings, nullptr);
+    ASSERT_EQ(fwrite(&g_nonvol, 1, sizeof g_nonvol, p_settings), sizeof g_nonvol);
+    fclose(p_settings);
+    // The card's player, known locally.
+    CcCardStruct card;
+    ASSERT_TRUE(cc_card_build(p_track1, p_track2, &card));
+    PLAYER_INFO_REC player;
+    memset(&player, 0, sizeof player);
+    player.mId = -2;
+    snprintf(player.mName, sizeof player.mName, "JOHNNY");
+    snprintf(player.mPin, sizeof player.mPin, "4321");
+    player.mColor = 3;
+    player.mDecal = 2;
+    ASSERT_TRUE(player_info_file_append(PLAYER_LOCAL_INFO_PATH, &player));
+    PLAYER_SIG_REC sig;
+    sig.mId = -2;
+    memcpy(sig.mSig, card.mSig, sizeof sig.mSig);
+    ASSERT_TRUE(player_sig_file_append(PLAYER_LOCAL_SIG_PATH, &sig));
+    ASSERT_EQ(system("mkdir -p dev/usb && mkfifo dev/usb/xico"), 0);
+
+    start_game();
+    ASSERT_TRUE(board("wait 1500; coin; coin; coin; wait 500; tap SELECT"));
+    sleep_ms(3000);
+    // The agreement opens on NO: up to YES, SELECT.
+    ASSERT_TRUE(board("move 0 400 100; wait 400; tap SELECT"));
+    sleep_ms(2500);
+    // The swipe, once the card reader holds its node.
+    int reader = -1;
+    for (int waited = 0; waited < 10000 && reader < 0; waited += 100) {
+        reader = open("dev/usb/xico", O_WRONLY | O_NONBLOCK);
+        if (reader < 0) sleep_ms(100);
+    }
+    ASSERT_GE(reader, 0) << "the card reader never opened its node";
+    const std::string swipe = std::string("%T") + p_track1 + "\r;T" + p_track2 + "\r";
+    ASSERT_EQ(write(reader, swipe.data(), swipe.size()), (ssize_t)swipe.size());
+    close(reader);
+    sleep_ms(1000);
+    ASSERT_TRUE(board("tap MENU"));
+    sleep_ms(3000);
+
+    long long before = -1;
+    for (int shot = 1; shot <= 8; shot++) {
+        SCOPED_TRACE("shot " + std::to_string(shot));
+        ASSERT_TRUE(throw_puck(shot, before)) << "puck " << shot << " was not thrown or did not come to rest";
+        if (shot < 8) sleep_ms(3500);
+    }
+    const char* p_entries = "var/comp_te_FFFFFFFF.bin";
+    ASSERT_TRUE(wait_for_file(p_entries, -1, 15000)) << "no competition entry was saved";
+    TOURN_ENTRY entries[4];
+    ASSERT_EQ(tourn_entry_file_read_all(p_entries, entries, 4), 1);
+    EXPECT_EQ(entries[0].mBoardId, -1);
+    EXPECT_EQ(entries[0].mPlayerId, -2);
+    EXPECT_EQ(entries[0].mColor, 3);  // the player's stored puck
+    EXPECT_EQ(entries[0].mDecal, 2);
+    int32_t final_score = -1;
+    ASSERT_TRUE(final_practice_score(&final_score));
+    EXPECT_EQ(entries[0].mScore, (float)final_score);
+    // The paid entry is booked in the competition's state.
+    const std::string state = read_file("var/comp.bin");
+    ASSERT_EQ(state.size(), 12u);
+    int32_t words[3];
+    memcpy(words, state.data(), sizeof words);
+    EXPECT_EQ(words[0], -1);
+    EXPECT_EQ(words[1], 1);
+    EXPECT_EQ(words[2], 1);
+    const std::string listing =
+        run_output(std::string(GAME_TOOLS_DIR) + "/recordcat " + p_entries + " 2>&1");
+    EXPECT_NE(listing.find("0: board -1 player -2 score"), std::string::npos) << listing;
+    EXPECT_TRUE(game_running());
+}
+
 // End to end: whole versus games on the Professional table played to one
-// point, through the same game directory, FIFO and boardplay: against
-// computer opponent 0 (MENU held while SELECT), whose throws come from the
-// real opponent code, and between two players on this cabinet (COMM held),
-// both sides thrown from the FIFO. Each ends with the results, the rematch
+// point (GAME_TEST_VS_POINTS), through the same game directory, FIFO and
+// boardplay, started through the menus: against computer opponent 0, whose
+// throws come from the real opponent code, and between two players on this
+// cabinet, both sides thrown from the FIFO. Each ends with the results, the rematch
 // offer running out, the game-over screen and the return to attract.
 class VersusGameEndToEnd : public PracticeGameEndToEnd {
 protected:
     void SetUp() override
     {
         PracticeGameEndToEnd::SetUp();
-        setenv("GAME_TEST_VS_TABLE", "3", 1);
         setenv("GAME_TEST_VS_POINTS", "1", 1);
         setenv("GAME_FRAME_LOG", "frames.txt", 1);
     }
     void TearDown() override
     {
         PracticeGameEndToEnd::TearDown();
-        unsetenv("GAME_TEST_VS_TABLE");
         unsetenv("GAME_TEST_VS_POINTS");
         unsetenv("GAME_FRAME_LOG");
     }
@@ -503,15 +721,30 @@ protected:
             if (sim.mCurrentState.Puck[ii].Team == TEAM_RIGHT) (*p_right)++;
         }
     }
+    // Through the menus: the game-select item (1 versus computer, 2 two
+    // players), the first opponent, the Professional table (the fourth),
+    // then SELECT past the loading screen.
+    bool start_versus(int item)
+    {
+        if (!PracticeGameEndToEnd::open_main_menu()) return false;
+        sleep_ms(2500);  // the fade into game select
+        std::string menus;
+        for (int ii = 0; ii < item; ii++) menus += "move 0 -400 120; wait 1200; ";
+        menus += "tap SELECT; wait 3000; ";
+        if (item == 1) menus += "tap SELECT; wait 3000; ";  // the first opponent
+        for (int ii = 0; ii < 3; ii++) menus += "move 0 -400 120; wait 1200; ";
+        menus += "tap SELECT";
+        if (!board(menus) || !wait_for_mode("versus", 0, 15000)) return false;
+        return board("wait 2000; tap SELECT; wait 1500; tap SELECT");
+    }
     long long mRoundStart = -1;
 };
 
 TEST_F(VersusGameEndToEnd, AgainstOpponentZeroToItsEndThenBackToAttract)
 {
     start_game();
-    ASSERT_TRUE(board("wait 1500; coin; coin; coin; wait 500; press MENU; wait 300; tap SELECT; hold 3000; release MENU"));
-    ASSERT_TRUE(wait_for_mode("versus", 0, 15000)) << read_file("frames.txt");
-    sleep_ms(2500);
+    ASSERT_TRUE(start_versus(1)) << read_file("frames.txt");
+    sleep_ms(1000);
     // Hard flicks off the far end: the player scores nothing, the computer wins.
     play_to_the_end("throw 4000 300", false);
     int left = 0, right = 0;
@@ -527,9 +760,8 @@ TEST_F(VersusGameEndToEnd, AgainstOpponentZeroToItsEndThenBackToAttract)
 TEST_F(VersusGameEndToEnd, TwoPlayersBothThrowingFromTheFifoToTheEndThenBackToAttract)
 {
     start_game();
-    ASSERT_TRUE(board("wait 1500; coin; coin; coin; wait 500; press COMM; wait 300; tap SELECT; hold 3000; release COMM"));
-    ASSERT_TRUE(wait_for_mode("versus", 0, 15000)) << read_file("frames.txt");
-    sleep_ms(2500);
+    ASSERT_TRUE(start_versus(2)) << read_file("frames.txt");
+    sleep_ms(1000);
     play_to_the_end("throw 1650 400", true);
     int left = 0, right = 0;
     count_final_pucks(&left, &right);
@@ -642,7 +874,8 @@ TEST_F(PracticeGameEndToEnd, DiagnosticScreensThroughTheServiceMenu)
         return false;
     };
     // TEST opens the menu: DIAGNOSTICS (3), MONITOR TEST (1), RED (4).
-    ASSERT_TRUE(board("wait 4000; tap TEST; wait 1500"));
+    ASSERT_TRUE(wait_for_mode("attract", 60000));
+    ASSERT_TRUE(board("wait 1500; tap TEST; wait 1500"));
     ASSERT_TRUE(choose(3));
     ASSERT_TRUE(choose(1));
     ASSERT_TRUE(choose(4));

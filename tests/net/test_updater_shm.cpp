@@ -29,8 +29,8 @@ TEST(UpdaterShmLayout, OffsetsAndSizes)
         {"progress last contact", UPDATE_PROGRESS_CONTACT_OFFSET, 432},
         {"progress last attempt", UPDATE_PROGRESS_ATTEMPT_OFFSET, 436},
         {"status connected flag", UPDATE_STATUS_CONNECTED_OFFSET, 9},
-        {"game activity byte", GAME_STATUS_ACTIVITY_OFFSET_A, 10},
-        {"game activity byte", GAME_STATUS_ACTIVITY_OFFSET_B, 11},
+        {"game activity byte", GAME_STATUS_ACTIVITY_OFFSET_0, 10},
+        {"game activity byte", GAME_STATUS_ACTIVITY_OFFSET_1, 11},
     };
     for (const Field& f : kFields) EXPECT_EQ(f.mOffset, f.mExpectedOffset) << f.mpName;
     EXPECT_EQ(UPDATE_PROGRESS_FILE_OFFSET + UPDATE_PROGRESS_FILE_SIZE, UPDATE_PROGRESS_TOTAL_OFFSET)
@@ -94,19 +94,19 @@ TEST_F(UpdaterShmTest, WithoutAnUpdaterTheSegmentsAreZeroAndTheGamesIsStamped)
 TEST_F(UpdaterShmTest, ActivityBytesSurviveARestartOfTheGame)
 {
     updater_shm_attach();
-    updater_shm_set_in_use(true);
-    const uint8_t* p_game = updater_shm_segment(GAME_STATUS_SHM);
+    uint8_t* p_game = updater_shm_game_status();
+    ASSERT_NE(p_game, nullptr);
+    p_game[GAME_STATUS_ACTIVITY_OFFSET_0] = 1;   // as the attract mode marks the cabinet in use
+    p_game[GAME_STATUS_ACTIVITY_OFFSET_1] = 1;
     EXPECT_EQ(p_game[10], 1);
     EXPECT_EQ(p_game[11], 1);
     updater_shm_detach();
     updater_shm_attach();   // as a new start of the game
-    p_game = updater_shm_segment(GAME_STATUS_SHM);
+    p_game = updater_shm_game_status();
+    ASSERT_NE(p_game, nullptr);
     EXPECT_EQ(p_game[10], 1);
     EXPECT_EQ(p_game[11], 1);
     EXPECT_EQ(updater_shm_read_i32(GAME_STATUS_SHM, UPDATER_SHM_VERSION_OFFSET), 3);
-    updater_shm_set_in_use(false);
-    EXPECT_EQ(p_game[10], 0);
-    EXPECT_EQ(p_game[11], 0);
 }
 
 TEST_F(UpdaterShmTest, TheFakeUpdatersSegmentsAreReadAndAWrongVersionIsInvalid)
