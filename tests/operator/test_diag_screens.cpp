@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "devices/card_reader.h"
 #include "devices/cctalk.h"
 #include "devices/coins.h"
 #include "devices/controls.h"
@@ -348,8 +349,12 @@ TEST_F(DiagScreensTest, CardReaderTestWaitsForASwipeAndMenuReturns)
     expect_text(texts, "Swipe Card to Test\n", kWhite, FNT_KOZUKA17);
     expect_text(texts, "Press SELECT To Clear Card Info\n", kWhite);
     expect_text(texts, "Press MENU To Exit", kGreen);
+    // A swipe as the reader sends it: its holder's name in font 8.
+    const std::string swipe = "%TB4111111111111111^DOE/JOHN Q^2512101000000\r;T4111111111111111=0912101000000\r";
+    cc_reader_feed((const uint8_t*)swipe.data(), (int)swipe.size(), 10);
+    expect_text(draw(), "JOHN Q DOE\n", kWhite, FNT_KOZUKA24);
     press(BUTTON_SELECT);
-    EXPECT_NE(find(draw(), "CARD READER TEST"), nullptr) << "SELECT clears the card and stays";
+    EXPECT_NE(find(draw(), "Swipe Card to Test\n"), nullptr) << "SELECT clears the card and stays";
     press(BUTTON_MENU);
     EXPECT_EQ(find(draw(), "CARD READER TEST"), nullptr);
     EXPECT_STREQ(operator_menu_current()->mTitle, "DIAGNOSTICS MENU");
