@@ -6,6 +6,7 @@
 // library installs its own extensions into the engine stand-in when it
 // starts the engine.)
 #include "game/app/main.h"
+#include "game/app/diag_net_calls.h"
 
 #include "announcer/announcer.h"
 #include "devices/controls.h"
@@ -24,6 +25,7 @@
 #include "records/competition.h"
 #include <cstdio>
 #include "graphics/window/gl_window.h"
+#include "operator/diag_screens.h"
 #include "operator/operator_menu.h"
 #include "operator/test_mode.h"
 #include "platform/system_actions.h"
@@ -110,4 +112,6 @@ void main_install_interfaces(void)
     announcer_set_game_hooks(&sAnnouncerGameHooks);
     nonvol_import_set_busy_check(main_settings_import_busy);
     comp_set_settings_source(main_comp_settings);
+    diag_screens_set_net_calls(&g_diag_net_calls);
+    diag_screens_set_version_text(g_game_version);
 }

@@ -6,6 +6,7 @@
 // disk and the return to
 // attract (a second game starts).
 #include "tests/support/temp_dir.h"
+#include "tests/support/updater_shm_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -29,6 +32,7 @@
 #include "foundation/debug_mem.h"
 #include "game/play/game_records.h"
 #include "game/play/game_state.h"
+#include "net/updater_shm.h"
 #include "operator/nonvol.h"
 #include "records/competition.h"
 #include "records/high_score.h"
@@ -242,6 +246,17 @@ protected:
         std::string script;
         for (int ii = 0; ii < count; ii++) script += "move " + motion + " 30; wait 100; ";
         return board(script);
+    }
+    // The game window's id once it appears; "" when it does not or the game ends.
+    std::string wait_for_window()
+    {
+        for (int i = 0; i < 300 && game_running(); i++) {
+            const std::string window =
+                run_output("xdotool search --pid " + std::to_string(mPid) + " 2>/dev/null | head -1");
+            if (!window.empty()) return window;
+            sleep_ms(100);
+        }
+        return "";
     }
     // The modes the game has entered so far, in order (the frame log's
     // "mode NAME T" lines).
@@ -809,4 +824,117 @@ TEST_F(PracticeGameEndToEnd, ServiceMenuChangesThePriceAndSavesIt)
     EXPECT_TRUE(b_saved) << "Units to Start saved as " << g_nonvol.centscredit << " cents";
     EXPECT_EQ(g_nonvol.centscontinue, 50u) << "only the chosen setting changed";
     EXPECT_EQ(g_nonvol.chute[0], 25u);
+}
+
+// Pixels of the 640 by 480 capture (y down) in the box that pass the test.
+template <typename Test>
+int count_pixels(const std::string& rgb, int x0, int y0, int x1, int y1, Test test)
+{
+    if (rgb.size() != 640u * 480u * 3u) return -1;
+    int count = 0;
+    for (int y = y0; y < y1; y++) {
+        for (int x = x0; x < x1; x++) {
+            const unsigned char* p = (const unsigned char*)&rgb[((size_t)y * 640 + x) * 3];
+            if (test(p[0], p[1], p[2])) count++;
+        }
+    }
+    return count;
+}
+
+TEST_F(PracticeGameEndToEnd, DiagnosticScreensThroughTheServiceMenu)
+{
+    // The outside updater ran before the game: its segments wait under this
+    // test's own keys (the game inherits them) and go at the end.
+    UpdaterShmScope shm;
+    ASSERT_EQ(shm.run_updater("--connected --ago 90 --download --file data/venues.og --total 8000 --done 2000"), 0);
+    start_game();
+    const std::string window = wait_for_window();
+    ASSERT_FALSE(window.empty()) << "no game window appeared";
+    auto red = [](int r, int g, int b) { return r > 200 && g < 60 && b < 60; };
+    auto lit_green = [](int r, int g, int b) { return g > 200 && r < 120 && b < 120; };
+    // The menu's arrow stands left of item i's line (y 73 + 28 i, y down),
+    // further left than any item's text. A swipe can fall between two frames
+    // on a loaded machine, so the cursor is moved one swipe at a time until
+    // the arrow is seen on the item.
+    auto arrow_row = [&]() {
+        const std::string shot = capture_window(window);
+        if (shot.size() != 640u * 480u * 3u) return -1;
+        int lefts[12];
+        for (int item = 0; item < 12; item++) {
+            const int y = 73 + 28 * item;
+            lefts[item] = 640;
+            for (int yy = y - 4; yy <= y + 4; yy++) {
+                for (int x = 0; x < 320; x++) {
+                    const unsigned char* p = (const unsigned char*)&shot[((size_t)yy * 640 + x) * 3];
+                    if (p[0] > 230 && p[1] > 230 && p[2] > 230) {
+                        if (x < lefts[item]) lefts[item] = x;
+                        break;
+                    }
+                }
+            }
+        }
+        int best = -1;
+        for (int item = 0; item < 12; item++) {
+            if (lefts[item] < 640 && (best < 0 || lefts[item] < lefts[best])) best = item;
+        }
+        if (best < 0) return -1;
+        for (int item = 0; item < 12; item++) {
+            if (item != best && lefts[item] < 640 && lefts[item] < lefts[best] + 10) return -1;
+        }
+        return best;
+    };
+    auto choose = [&](int item) {
+        for (int tries = 0; tries < 40; tries++) {
+            if (arrow_row() == item) return board("tap SELECT; wait 800");
+            if (!board("move 0 -300 150; wait 1100")) return false;
+        }
+        return false;
+    };
+    // TEST opens the menu: DIAGNOSTICS (3), MONITOR TEST (1), RED (4).
+    ASSERT_TRUE(wait_for_mode("attract", 60000));
+    ASSERT_TRUE(board("wait 1500; tap TEST; wait 1500"));
+    ASSERT_TRUE(choose(3));
+    ASSERT_TRUE(choose(1));
+    ASSERT_TRUE(choose(4));
+    std::string rgb = capture_window(window);
+    run_output("import -window root monitor_red.png 2>/dev/null");
+    EXPECT_GT(count_pixels(rgb, 0, 0, 640, 480, red), 640 * 480 * 9 / 10) << "RED fills the screen";
+
+    // Any switch returns to MONITOR TEST; MENU back to the diagnostics, then
+    // CONTROL PANEL TEST (one down) with COMM held lights its button.
+    ASSERT_TRUE(board("tap SELECT; wait 600"));
+    rgb = capture_window(window);
+    EXPECT_LT(count_pixels(rgb, 0, 0, 640, 480, red), 640 * 48) << "the menu again";
+    ASSERT_TRUE(board("tap MENU; wait 800"));
+    ASSERT_TRUE(choose(2));
+    ASSERT_TRUE(board("press COMM; wait 800"));
+    rgb = capture_window(window);
+    run_output("import -window root control_test.png 2>/dev/null");
+    // COMM's button sits at (270, 400) with y up: (238..302, 48..112) down.
+    const int comm_green = count_pixels(rgb, 238, 48, 302, 112, lit_green);
+    const int camera_green = count_pixels(rgb, 58, 48, 122, 112, lit_green);
+    EXPECT_GT(comm_green, 800) << "COMM held shows the lit button";
+    EXPECT_LT(camera_green, 50) << "CAMERA not yet seen";
+    // Held MENU (more than a second) leaves; then UPDATE STATUS, four down.
+    ASSERT_TRUE(board("release COMM; wait 300; press MENU; wait 1800; release MENU; wait 800"));
+    ASSERT_TRUE(choose(6));
+    sleep_ms(500);
+    run_output("import -window root update_status.png 2>/dev/null");
+    ASSERT_TRUE(game_running());
+    // The game attached the updater's segments.
+    const int id = shmget((key_t)updater_shm_key(UPDATE_PROGRESS_SHM), 0, 0);
+    ASSERT_GE(id, 0);
+    struct shmid_ds info;
+    ASSERT_EQ(shmctl(id, IPC_STAT, &info), 0);
+    EXPECT_GE(info.shm_nattch, 1u) << "the game holds the progress segment";
+    rgb = capture_window(window);
+    // The transfer line and the texts are white on the grey: the screen is
+    // not the menu's list (no arrow) and shows text in its upper half.
+    EXPECT_GT(count_pixels(rgb, 40, 60, 600, 200, [](int r, int g, int b) { return r > 230 && g > 230 && b > 230; }),
+              200)
+        << "the update lines";
+    const char* p_keep = getenv("GAME_TEST_KEEP_SHOTS");
+    if (p_keep != nullptr) {
+        run_output(std::string("cp monitor_red.png control_test.png update_status.png ") + p_keep + " 2>/dev/null");
+    }
 }

@@ -55,6 +55,7 @@ TEST(ToolHelp, EveryToolPrintsItsUsageAndExitsZero)
     const Case kCases[] = {
         {"boardplay", "usage: boardplay "},
         {"datakit", "usage: datakit "},
+        {"fakeupdater", "usage: fakeupdater "},
         {"gameserver", "usage: gameserver "},
         {"gltfinfo", "usage: gltfinfo "},
         {"lanlink", "usage: lanlink "},
