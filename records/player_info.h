@@ -29,3 +29,9 @@ void player_info_add_sig(const PLAYER_SIG_REC* p_sig);
 int  player_info_add_local(PLAYER_INFO_REC* p_info, int32_t team);
 // Writes a player's local info record (its colour and decal).
 void player_info_update_local(const PLAYER_INFO_REC* p_info);
+
+// After a pull of the service's tables: local players whom the service now
+// knows take their service IDs, and local signatures the service holds are
+// dropped.
+void player_info_resolve_local_ids(void);
+void player_info_prune_local_sigs(void);

@@ -20,3 +20,7 @@ int player_info_add_local(PLAYER_INFO_REC* p_info, int32_t team)
 }
 
 void player_info_update_local(const PLAYER_INFO_REC* p_info) { (void)p_info; }
+
+// No local tables yet: nothing to resolve or prune.
+void player_info_resolve_local_ids(void) {}
+void player_info_prune_local_sigs(void) {}

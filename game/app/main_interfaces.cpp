@@ -20,9 +20,12 @@
 #include "game/ui/name_entry.h"
 #include "operator/nonvol.h"
 #include "graphics/window/gl_window.h"
+#include "net/file_sync.h"
+#include "operator/nonvol_text.h"
 #include "operator/operator_menu.h"
 #include "operator/test_mode.h"
 #include "platform/system_actions.h"
+#include "records/player_info.h"
 #include "sim/scoring.h"
 #include "sim/shot_hooks.h"
 
@@ -77,6 +80,13 @@ static const OperatorMenuGameCalls sOperatorMenuGameCalls = {main_menu_print_mon
 const ControlsInput g_window_controls_input = {gl_key_is_down, gl_mouse_button_is_down, main_window_cursor,
                                                gl_key_press_count, gl_mouse_button_press_count};
 
+// File synchronisation: transfers while attract runs, the received player
+// tables and settings, and the restart after a settings import.
+static void main_file_sync_restart(void) { reset_game(); }
+static const FileSyncHooks sFileSyncHooks = {attract_is_running, player_info_resolve_local_ids,
+                                             player_info_prune_local_sigs, nonvol_import_file,
+                                             main_file_sync_restart};
+
 void main_install_interfaces(void)
 {
     timer_set_clock_setter(system_action_set_clock);
@@ -87,4 +97,5 @@ void main_install_interfaces(void)
     operator_menu_set_game_calls(&sOperatorMenuGameCalls);
     operator_menu_set_text_entry(&sOperatorTextEntry);
     announcer_set_game_hooks(&sAnnouncerGameHooks);
+    file_sync_set_hooks(&sFileSyncHooks);
 }
