@@ -441,15 +441,19 @@ static void* file_sync_write_thread(void*)
     return nullptr;
 }
 
-void file_sync_startup(void)
+void file_sync_start_threads(void)
 {
     ASSERT_OR_RETURN(!sbThreadsStarted);
-    char serial[FILE_SYNC_SERIAL_SIZE];
-    cabinet_serial_read(serial, sizeof serial);
-    if (!file_sync_prepare(serial, nullptr)) return;
     file_sync_reset_times(timer_get_msec());
     pthread_t read_thread, write_thread;
     if (pthread_create(&read_thread, nullptr, file_sync_read_thread, nullptr) == 0) pthread_detach(read_thread);
     if (pthread_create(&write_thread, nullptr, file_sync_write_thread, nullptr) == 0) pthread_detach(write_thread);
     sbThreadsStarted = true;
+}
+
+void file_sync_startup(void)
+{
+    char serial[FILE_SYNC_SERIAL_SIZE];
+    cabinet_serial_read(serial, sizeof serial);
+    if (file_sync_prepare(serial, nullptr)) file_sync_start_threads();
 }

@@ -77,6 +77,11 @@ bool file_sync_read_password_setting(const char* p_path, char* p_password, int s
 // mode 0600 before it is written. Owner root when this process runs as root.
 bool file_sync_write_password_file(const char* p_path, const char* p_password);
 
+// Starts file_sync_read_thread and then file_sync_write_thread (once), their
+// last-transfer times FILE_SYNC_PERIOD_MSEC before now. They pass every
+// second for the life of the process.
+void file_sync_start_threads(void);
+
 // One rsync run's argument list: mpArgv[0] is the program, a null ends it.
 struct FileSyncArgs {
     int mCount;

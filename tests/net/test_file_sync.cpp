@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -516,6 +517,36 @@ TEST_F(FileSyncDaemon, WrongPasswordTransfersNothing)
     EXPECT_EQ(read_text("server/write/logs/CAB 7/a.log"), "(missing)");
     EXPECT_EQ(sImportCalls, 0);
     EXPECT_EQ(mode_of("var/squirrel") & 077, 0u);
+}
+
+std::atomic<bool> sbThreadAttract{false};
+
+// The threads: nothing while the game is away from attract; on the return
+// the pulls and the pushes run within a few seconds.
+TEST_F(FileSyncDaemon, ThreadsTransferOnTheReturnToAttract)
+{
+    ASSERT_TRUE(file_sync_prepare(kSerial, kPassword));
+    serve_received_files();
+    write_text("var/toserver/logs/a.log", "log\n");
+    sbThreadAttract = false;
+    FileSyncHooks hooks = {[] { return sbThreadAttract.load(); }, test_resolve, test_prune, nullptr,
+                           test_restart};
+    file_sync_set_hooks(&hooks);
+    file_sync_start_threads();
+    sleep(2);
+    EXPECT_EQ(read_text("var/fromserver/cmds/cmd1"), "(missing)");
+    EXPECT_EQ(read_text("server/write/logs/CAB 7/a.log"), "(missing)");
+    sbThreadAttract = true;
+    bool b_done = false;
+    for (int ii = 0; ii < 300 && !b_done; ii++) {
+        b_done = read_text("var/fromserver/cmds/cmd1") == "command" &&
+                 read_text("server/write/logs/CAB 7/a.log") == "log\n";
+        if (!b_done) usleep(50000);
+    }
+    EXPECT_TRUE(b_done);
+    // Stop the threads' work before the folder goes.
+    sbThreadAttract = false;
+    sleep(2);
 }
 
 }  // namespace
