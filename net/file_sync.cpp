@@ -3,6 +3,7 @@
 #include "net/file_sync.h"
 
 #include "devices/cabinet_serial.h"
+#include "devices/credits.h"
 #include "foundation/debug.h"
 #include "foundation/game_path.h"
 #include "foundation/lib_file.h"
@@ -378,6 +379,13 @@ bool file_sync_read_pass(int64_t now_msec)
 
     if (hooks.mpAttractIsRunning == nullptr || !hooks.mpAttractIsRunning()) return true;
     if (!file_sync_received_is_new(FILE_SYNC_NONVOL_RECEIVED, FILE_SYNC_NONVOL_IMAGE)) return true;
+    // The restart would lose credits paid in attract and coin money not yet
+    // pulsed on the meter: the import waits for a pass without them.
+    if (credits_get() > 0.0f || credits_meter_pending() > 0.0f) {
+        debug_logf("file_sync_read_pass: new settings in %s wait until no credits are held\n",
+                   FILE_SYNC_NONVOL_RECEIVED);
+        return true;
+    }
     debug_logf("file_sync_read_pass: importing the settings of %s; the game restarts\n", FILE_SYNC_NONVOL_RECEIVED);
     if (hooks.mpImportSettings != nullptr) hooks.mpImportSettings(FILE_SYNC_NONVOL_RECEIVED);
     file_sync_copy_preserve(FILE_SYNC_NONVOL_RECEIVED, FILE_SYNC_NONVOL_IMAGE);

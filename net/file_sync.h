@@ -7,7 +7,8 @@
 // cabinet serial. A received player table or settings file is acted on once:
 // "var/fs_image" keeps a copy with its times, and a file acts only while its
 // modification time differs from the copy's. An imported settings file ends
-// in a restart of the game.
+// in a restart of the game; it waits while credits are held or coin money is
+// still to be pulsed on the meter, which the restart would lose.
 //
 // Every transfer runs "/usr/bin/rsync" directly (no shell) with the source
 // and the destination as single arguments. The rsync password is a

@@ -23,6 +23,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "devices/credits.h"
 #include "foundation/lib_file.h"
 #include "net/file_sync.h"
 #include "tests/support/temp_dir.h"
@@ -504,6 +505,28 @@ TEST_F(FileSyncDaemon, SettingsAreImportedOnlyWhileAttractStillRuns)
     EXPECT_EQ(sImportCalls, 0);
     EXPECT_EQ(sRestartCalls, 0);
     EXPECT_EQ(read_text("var/fs_image/nonvol.txt"), "(missing)");
+}
+
+TEST_F(FileSyncDaemon, SettingsWaitWhileCreditsAreHeld)
+{
+    ASSERT_TRUE(file_sync_prepare(kSerial, kPassword));
+    serve_received_files();
+    credits_clear();
+    credits_add(0.25f, false);
+    ASSERT_TRUE(file_sync_read_pass(mNow));
+    EXPECT_EQ(sResolveCalls, 1);
+    EXPECT_EQ(sImportCalls, 0);
+    EXPECT_EQ(sRestartCalls, 0);
+    credits_clear_balance();
+    credits_add(0.25f, true);  // coin money still to be pulsed
+    credits_clear_balance();
+    ASSERT_TRUE(file_sync_read_pass(mNow + FILE_SYNC_PERIOD_MSEC));
+    EXPECT_EQ(sImportCalls, 0);
+    credits_clear();
+    ASSERT_TRUE(file_sync_read_pass(mNow + 2 * FILE_SYNC_PERIOD_MSEC));
+    EXPECT_EQ(sImportCalls, 1);
+    EXPECT_EQ(sRestartCalls, 1);
+    EXPECT_EQ(sResolveCalls, 1);
 }
 
 TEST_F(FileSyncDaemon, WrongPasswordTransfersNothing)
