@@ -85,7 +85,8 @@ void init_controls(void)
     }
     controls_start_thread();
     ioboard_start();
-    credits_clear();
+    // A balance restored from the credit record stays; otherwise none.
+    if (!credits_restored()) credits_forget();
 }
 
 void controls_stop_threads(void)

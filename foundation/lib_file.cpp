@@ -1,6 +1,8 @@
 // File library: whole-file reads and writes, file facts and checksums.
 #include "foundation/lib_file.h"
 
+#include <dirent.h>
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -262,4 +264,28 @@ uint32_t file_checksum_seeded(uint32_t seed, const char* p_name)
                                    (unsigned char)((size >> 16) & 0xFFu), (unsigned char)(size >> 24)};
     c = file_checksum_bytes(c, size_bytes, 4);
     return c ^ file_rotl(seed, 9);
+}
+
+int file_remove_matching(const char* p_dir, const char* p_prefix, const char* p_suffix)
+{
+    ASSERT_OR_RETURN(p_dir != NULL && p_prefix != NULL && p_suffix != NULL, 0);
+    DIR* p_listing = opendir(p_dir);
+    if (p_listing == nullptr) return 0;
+    const size_t prefix_len = strlen(p_prefix);
+    const size_t suffix_len = strlen(p_suffix);
+    int removed = 0;
+    for (struct dirent* p_entry = readdir(p_listing); p_entry != nullptr; p_entry = readdir(p_listing)) {
+        const char* p_name = p_entry->d_name;
+        const size_t len = strlen(p_name);
+        if (len < prefix_len + suffix_len || strncmp(p_name, p_prefix, prefix_len) != 0) continue;
+        if (strcmp(p_name + len - suffix_len, p_suffix) != 0) continue;
+        char path[1024];
+        if (snprintf(path, sizeof path, "%s/%s", p_dir, p_name) >= (int)sizeof path) continue;
+        struct stat info;
+        if (lstat(path, &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        if (unlink(path) == 0) removed++;
+        else debug_logf("file_remove_matching: %s not removed: %s\n", path, strerror(errno));
+    }
+    closedir(p_listing);
+    return removed;
 }

@@ -65,6 +65,11 @@ void  file_replace_abort(FILE* p_file, const char* p_name);
 enum { FILE_DAMAGED_COPIES_MAX = 9 };
 bool file_keep_damaged(const char* p_name, char* p_kept, size_t kept_size);
 
+// Removes the regular files directly inside `p_dir` whose names start with
+// `p_prefix` and end with `p_suffix` (no shell, no subfolders, links left
+// alone). Returns the number removed; a missing folder removes none.
+int file_remove_matching(const char* p_dir, const char* p_prefix, const char* p_suffix);
+
 // Byte checksum chained to a previous value: h = seed; for each byte
 // h = rotl(h, 7) ^ (byte sign-extended to 32 bits); result h ^ rotl(prev, 9).
 // Null bytes give 0.

@@ -36,8 +36,6 @@
 
 static const char* const SERVERS_FILE = "/game/data/misc.dat/servers";
 static const char* const DHCP_PID_FILE = "/var/etc/dhcpc/dhcpcd-eth0.pid";
-static const char* const RESTART_COMMAND =
-    "/etc/rc.d/rc.inet2 stop;/etc/rc.d/rc.inet1 restart;/etc/rc.d/rc.inet2 restart";
 static const uint32_t LOOPBACK = 0x7f000001u;
 
 
@@ -836,7 +834,7 @@ static void* dns_maint_thread(void*)
         ConnectIOQ* p_ioq = (ConnectIOQ*)slist_remove_first(&sDns.mMaintQueue);
         dns_unlock(DNS_MUTEX_MAINT);
         if (p_ioq != nullptr) {
-            int status = system_action_run_script(RESTART_COMMAND);
+            int status = system_action_restart_network();
             p_ioq->mResult = status;
             p_ioq->mActive = 0;
             if (p_ioq->mpCallback != nullptr) p_ioq->mpCallback(p_ioq);

@@ -3,7 +3,6 @@
 #include "net/file_sync.h"
 
 #include "devices/cabinet_serial.h"
-#include "devices/credits.h"
 #include "foundation/debug.h"
 #include "foundation/game_path.h"
 #include "foundation/lib_file.h"
@@ -379,15 +378,11 @@ bool file_sync_read_pass(int64_t now_msec)
 
     if (hooks.mpAttractIsRunning == nullptr || !hooks.mpAttractIsRunning()) return true;
     if (!file_sync_received_is_new(FILE_SYNC_NONVOL_RECEIVED, FILE_SYNC_NONVOL_IMAGE)) return true;
-    // The restart would lose credits paid in attract and coin money not yet
-    // pulsed on the meter: the import waits for a pass without them.
-    if (credits_get() > 0.0f || credits_meter_pending() > 0.0f) {
-        debug_logf("file_sync_read_pass: new settings in %s wait until no credits are held\n",
-                   FILE_SYNC_NONVOL_RECEIVED);
+    debug_logf("file_sync_read_pass: importing the settings of %s; the game restarts\n", FILE_SYNC_NONVOL_RECEIVED);
+    if (hooks.mpImportSettings != nullptr && !hooks.mpImportSettings(FILE_SYNC_NONVOL_RECEIVED)) {
+        debug_logf("file_sync_read_pass: %s was not imported; no restart\n", FILE_SYNC_NONVOL_RECEIVED);
         return true;
     }
-    debug_logf("file_sync_read_pass: importing the settings of %s; the game restarts\n", FILE_SYNC_NONVOL_RECEIVED);
-    if (hooks.mpImportSettings != nullptr) hooks.mpImportSettings(FILE_SYNC_NONVOL_RECEIVED);
     file_sync_copy_preserve(FILE_SYNC_NONVOL_RECEIVED, FILE_SYNC_NONVOL_IMAGE);
     if (hooks.mpRestartGame != nullptr) hooks.mpRestartGame();
     else system_action_restart_game(nullptr);
@@ -461,7 +456,11 @@ void file_sync_start_threads(void)
 
 void file_sync_startup(void)
 {
-    char serial[FILE_SYNC_SERIAL_SIZE];
+    // The serial's folder name: without its padding blanks, and none at all
+    // for a serial that could reach outside the cabinet's own folders.
+    char serial[FILE_SYNC_SERIAL_SIZE] = "";
+    char folder[FILE_SYNC_SERIAL_SIZE] = "";
     cabinet_serial_read(serial, sizeof serial);
-    if (file_sync_prepare(serial, nullptr)) file_sync_start_threads();
+    cabinet_serial_folder_name(serial, folder, sizeof folder);
+    if (file_sync_prepare(folder, nullptr)) file_sync_start_threads();
 }

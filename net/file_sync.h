@@ -7,8 +7,8 @@
 // cabinet serial. A received player table or settings file is acted on once:
 // "var/fs_image" keeps a copy with its times, and a file acts only while its
 // modification time differs from the copy's. An imported settings file ends
-// in a restart of the game; it waits while credits are held or coin money is
-// still to be pulsed on the meter, which the restart would lose.
+// in a restart of the game (the import itself waits while a player holds
+// credits or a game runs).
 //
 // Every transfer runs "/usr/bin/rsync" directly (no shell) with the source
 // and the destination as single arguments. The rsync password is a
@@ -43,7 +43,7 @@ struct FileSyncHooks {
     bool (*mpAttractIsRunning)(void);
     void (*mpResolveLocalIds)(void);            // after a changed "players.bin"
     void (*mpPruneLocalSigs)(void);             // after a changed "playersSHA.bin"
-    void (*mpImportSettings)(const char* p_path);  // a changed "nonvol.txt"
+    bool (*mpImportSettings)(const char* p_path);  // a changed "nonvol.txt": true when imported
     void (*mpRestartGame)(void);                // must not return
 };
 void file_sync_set_hooks(const FileSyncHooks* p_hooks);

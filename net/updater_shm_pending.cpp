@@ -2,3 +2,4 @@
 #include "net/updater_shm.h"
 
 void updater_shm_attach(void) {}
+uint8_t* updater_shm_game_status(void) { return nullptr; }

@@ -2,6 +2,7 @@
 // the five hold-SELECT confirmations, the payout percentages and the VOLUME
 // screen.
 #include "operator/operator_menu.h"
+#include "foundation/lib_file.h"
 #include "operator/operator_screens.h"
 
 #include "devices/controls.h"
@@ -131,31 +132,10 @@ void confirm_screen_draw(int32_t arg)
 // ---------------------------------------------------------------------------
 // Maintenance actions
 
-// Removes the files of directory `p_dir` whose names start with `p_prefix`
-// and end in ".og". Returns the number removed.
-static int operator_remove_og_files(const char* p_dir, const char* p_prefix)
-{
-    DIR* p_listing = opendir(p_dir);
-    if (p_listing == nullptr) return 0;
-    int removed = 0;
-    const size_t prefix_len = strlen(p_prefix);
-    for (struct dirent* p_entry = readdir(p_listing); p_entry != nullptr; p_entry = readdir(p_listing)) {
-        const char* p_name = p_entry->d_name;
-        const size_t len = strlen(p_name);
-        if (len < prefix_len + 3 || strncmp(p_name, p_prefix, prefix_len) != 0) continue;
-        if (strcmp(p_name + len - 3, ".og") != 0) continue;
-        const std::string path = std::string(p_dir) + "/" + p_name;
-        if (unlink(path.c_str()) == 0) removed++;
-        else debug_printf("operator_remove_og_files: %s not removed\n", path.c_str());
-    }
-    closedir(p_listing);
-    return removed;
-}
-
 void clear_high_scores(void)
 {
-    const int removed = operator_remove_og_files("var/shots", "") + operator_remove_og_files("var/hs", "") +
-                        operator_remove_og_files("var", "shot");
+    const int removed = file_remove_matching("var/shots", "", ".og") + file_remove_matching("var/hs", "", ".og") +
+                        file_remove_matching("var", "shot", ".og");
     debug_printf("clear_high_scores: %d files removed\n", removed);
     const OperatorMenuGameCalls* p_calls = operator_menu_game_calls();
     if (p_calls->mpHighScoresCleared != nullptr) p_calls->mpHighScoresCleared();
@@ -163,7 +143,7 @@ void clear_high_scores(void)
 
 // The credits on the machine go; the coin-meter pulses still owed for money
 // already taken are kept (the meter must count every coin).
-static void operator_clear_balance(void) { credits_clear_balance(); }
+static void operator_clear_balance(void) { credits_clear(); }
 static void clear_credits_balance(void) { operator_clear_balance(); }
 
 void factory_reset(void)
@@ -337,7 +317,9 @@ static void statistics_draw(int32_t arg)
 {
     (void)arg;
     acct_draw_statistics();
-    operator_menu_draw_list(0);
+    // The list's title and hint block go off the screen (the statistics draw
+    // has its own); the EXIT item and the arrow stay.
+    operator_menu_draw_list(1000);
 }
 
 static const MenuItemStruct sStatisticsItems[] = {ITEM_EXIT};

@@ -125,6 +125,35 @@ int system_action_run_script(const char* command_line)
     return system_action_spawn(argv);
 }
 
+int system_action_restart_network(void)
+{
+    static const char* const sScripts[][2] = {
+        {"/etc/rc.d/rc.inet2", "stop"},
+        {"/etc/rc.d/rc.inet1", "restart"},
+        {"/etc/rc.d/rc.inet2", "restart"},
+    };
+    if (!system_actions_enabled()) {
+        system_action_record("run /etc/rc.d/rc.inet2 stop;/etc/rc.d/rc.inet1 restart;/etc/rc.d/rc.inet2 restart");
+        return 0;
+    }
+    int status = 0;
+    for (const auto& script : sScripts) {
+        char program[64];
+        char argument[16];
+        snprintf(program, sizeof program, "%s", script[0]);
+        snprintf(argument, sizeof argument, "%s", script[1]);
+        char* argv[] = {program, argument, nullptr};
+        status = system_action_spawn(argv);
+        if (status != 0) debug_logf("system_action_restart_network: %s %s ended with %d\n", program, argument, status);
+    }
+    return status;
+}
+
+bool system_action_write_network_config(const void* data, uint32_t len)
+{
+    return system_action_write_system_file(SYSTEM_NETWORK_CONFIG_FILE, data, len);
+}
+
 bool system_action_write_system_file(const char* path, const void* data, uint32_t len)
 {
     if (path == nullptr || (data == nullptr && len > 0)) return false;

@@ -31,6 +31,19 @@ bool system_action_set_clock(uint64_t usec);
 // the caller's, never outside input). Returns its exit status, 0 when recorded.
 int system_action_run_script(const char* command_line);
 
+// Restarts the network: "/etc/rc.d/rc.inet2 stop", "/etc/rc.d/rc.inet1
+// restart", "/etc/rc.d/rc.inet2 restart", one after the other, each without a
+// shell. Recorded off-cabinet as the one line "run /etc/rc.d/rc.inet2
+// stop;/etc/rc.d/rc.inet1 restart;/etc/rc.d/rc.inet2 restart". Returns the
+// last script's exit status (-1 when one could not run), 0 when recorded.
+int system_action_restart_network(void);
+
+// The system's network configuration file.
+#define SYSTEM_NETWORK_CONFIG_FILE "/var/etc/rc.inet1.conf"
+// Writes the network configuration file (system_action_write_system_file on
+// SYSTEM_NETWORK_CONFIG_FILE). True on a complete write.
+bool system_action_write_network_config(const void* data, uint32_t len);
+
 // Writes `len` bytes to the system file `path` ("/var/etc/rc.inet1.conf")
 // through "~" and rename. Off-cabinet the bytes go to the GAME_SYSROOT path
 // when GAME_SYSROOT is set, else they are recorded only. Returns true on a

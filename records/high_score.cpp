@@ -9,7 +9,7 @@
 #include "foundation/lib_file.h"
 #include "foundation/lib_string.h"
 #include "foundation/parser.h"
-#include "records/record_file.h"
+#include "records/list_file.h"
 #include "records/shot_files.h"
 #include "sim/team.h"
 
@@ -193,7 +193,7 @@ bool high_score_list_save(HIGH_SCORE_LIST* p_list, const char* p_path)
     high_score_register_types();
     ParserVar* p_root = high_score_list_create_parser_var(p_list, skListVarName);
     // The text is made while the types are registered.
-    const bool b_saved = record_file_write(p_root, p_path, "high_score_list_save");
+    const bool b_saved = list_file_write(p_root, p_path, "high_score_list_save");
     parser_scope_pop();
     return b_saved;
 }
@@ -385,17 +385,17 @@ bool high_score_list_load(HIGH_SCORE_LIST* p_list, const char* p_path)
     }
     HighScoreRead result = HIGH_SCORE_READ_MISSING;
     uint32_t length = 0;
-    RecordFileRead state = RECORD_FILE_MISSING;
-    char* p_chars = record_file_read(p_path, &length, &state);
+    ListFileRead state = LIST_FILE_MISSING;
+    char* p_chars = list_file_read(p_path, &length, &state);
     if (p_chars != NULL) {
         result = high_score_list_read(p_list, p_path, p_chars, (int32_t)length);
         MEM_FREE(p_chars);
-    } else if (state == RECORD_FILE_EMPTY || state == RECORD_FILE_TOO_LARGE) {
+    } else if (state == LIST_FILE_EMPTY || state == LIST_FILE_TOO_LARGE) {
         result = HIGH_SCORE_READ_DAMAGED;
     }
     // A file that holds entries the reader could not take is kept aside, so
     // the next save does not write over what is left of them.
-    if ((result == HIGH_SCORE_READ_DAMAGED || result == HIGH_SCORE_READ_PARTLY) && state != RECORD_FILE_EMPTY) {
+    if ((result == HIGH_SCORE_READ_DAMAGED || result == HIGH_SCORE_READ_PARTLY) && state != LIST_FILE_EMPTY) {
         file_keep_damaged(p_path, NULL, 0);
     }
     if (result == HIGH_SCORE_READ_MISSING || result == HIGH_SCORE_READ_DAMAGED) {

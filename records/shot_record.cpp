@@ -10,7 +10,7 @@
 #include "foundation/lib_file.h"
 #include "foundation/lib_string.h"
 #include "foundation/parser.h"
-#include "records/record_file.h"
+#include "records/list_file.h"
 #include "records/shot_files.h"
 #include "sim/sim_table.h"
 
@@ -138,7 +138,7 @@ bool shot_record_list_save(SHOT_RECORD_LIST* p_list, const char* p_path)
     parser_scope_push();
     shot_record_register_types();
     ParserVar* p_root = shot_record_list_create_parser_var(p_list, skListVarName);
-    const bool b_saved = record_file_write(p_root, p_path, "shot_record_list_save");
+    const bool b_saved = list_file_write(p_root, p_path, "shot_record_list_save");
     parser_scope_pop();
     return b_saved;
 }
@@ -260,8 +260,8 @@ bool shot_record_list_load(SHOT_RECORD_LIST* p_list, const char* p_path)
     shot_record_list_clear(p_list);
     ASSERT_OR_RETURN(p_path != NULL, false);
     uint32_t length = 0;
-    RecordFileRead state = RECORD_FILE_MISSING;
-    char* p_chars = record_file_read(p_path, &length, &state);
+    ListFileRead state = LIST_FILE_MISSING;
+    char* p_chars = list_file_read(p_path, &length, &state);
     int result = -1;
     if (p_chars != NULL) {
         result = shot_record_list_parse(p_list, p_path, p_chars, (int32_t)length);
@@ -269,7 +269,7 @@ bool shot_record_list_load(SHOT_RECORD_LIST* p_list, const char* p_path)
     }
     // What is left of a damaged file is kept aside before the list is saved
     // again over it.
-    const bool b_damaged = state == RECORD_FILE_TOO_LARGE || (state == RECORD_FILE_READ_OK && result <= 0);
+    const bool b_damaged = state == LIST_FILE_TOO_LARGE || (state == LIST_FILE_READ_OK && result <= 0);
     if (b_damaged) {
         file_keep_damaged(p_path, NULL, 0);
     }

@@ -140,6 +140,22 @@ void frame_log_mode(FrameLog* p_log, const char* p_name, uint64_t usec)
     frame_log_flush(p_log);
 }
 
+void frame_log_submode(FrameLog* p_log, int32_t row, uint64_t usec)
+{
+    if (!frame_log_is_open(p_log)) return;
+    char* p = frame_log_line_space(p_log);
+    frame_log_commit(p_log, snprintf(p, FRAME_LOG_LINE_MAX, "submode %d %llu\n", (int)row, (unsigned long long)usec));
+    frame_log_flush(p_log);
+}
+
+void frame_log_memory(FrameLog* p_log, uint64_t usec, uint64_t bytes)
+{
+    if (!frame_log_is_open(p_log)) return;
+    char* p = frame_log_line_space(p_log);
+    frame_log_commit(p_log, snprintf(p, FRAME_LOG_LINE_MAX, "mem %llu %llu\n", (unsigned long long)usec,
+                                     (unsigned long long)bytes));
+}
+
 void frame_log_fragments(FrameLog* p_log, uint64_t start_usec, uint64_t count)
 {
     if (!frame_log_is_open(p_log)) return;

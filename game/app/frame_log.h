@@ -18,6 +18,10 @@
 //   f T W           a frame that began at T and whose work (update, draw and
 //                   buffer swap, not the pause that paces the frames) took W
 //                   microseconds
+//   submode N T     the current mode's row became N in the frame that began
+//                   at T
+//   mem T B         the memory manager's allocated bytes B, at the frame that
+//                   began at T (every 10 seconds)
 //   frag T N        the renderer ran the fragment shader N times for the
 //                   frame that began at T (a pipeline statistics query;
 //                   only where the renderer has one, and written a few
@@ -67,6 +71,8 @@ void frame_log_frame(FrameLog* p_log, uint64_t start_usec, uint64_t end_usec);
 // A mode line; written to the file at once.
 void frame_log_mode(FrameLog* p_log, const char* p_name, uint64_t usec);
 // A fragment count line for the frame that began at `start_usec`.
+void frame_log_submode(FrameLog* p_log, int32_t row, uint64_t usec);
+void frame_log_memory(FrameLog* p_log, uint64_t usec, uint64_t bytes);
 void frame_log_fragments(FrameLog* p_log, uint64_t start_usec, uint64_t count);
 // Writes what is collected.
 void frame_log_flush(FrameLog* p_log);

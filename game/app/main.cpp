@@ -125,6 +125,7 @@ void main_spend_credit(float amount)
 }
 
 CLIENT_MANAGER* main_get_client_manager(void) { return spClientManager; }
+void main_set_client_manager(CLIENT_MANAGER* p_manager) { spClientManager = p_manager; }
 
 void main_fill_player_location(PLAYER_DATA* p_pd)
 {
@@ -290,6 +291,9 @@ void main_startup(void)
     controls_set_coin2_value((float)g_nonvol.chute[1] / 100.0f);
     acct_load();
     meters_load();
+    // The paid credit of before a power cut, and a coin booking it cut.
+    credits_restore();
+    acct_recover_coins();
 
     // 9: controls.
     main_trace("init_controls");

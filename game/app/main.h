@@ -54,6 +54,8 @@ bool main_get_game_start_enabled(void);
 float main_get_credit(void);
 void main_spend_credit(float amount);
 CLIENT_MANAGER* main_get_client_manager(void);
+// Installs another client manager (tests of the remote-play screens).
+void main_set_client_manager(CLIENT_MANAGER* p_manager);
 // Clears the record, then fills its cabinet identity and location from the settings.
 void main_fill_player_location(PLAYER_DATA* p_pd);
 

@@ -7,6 +7,8 @@
 #include "game/modes/end_screens.h"
 #include "game/app/frame_log.h"
 #include "game/modes/attract_mode.h"
+#include "game/modes/vs_attract_mode.h"
+#include "foundation/debug_mem.h"
 #include "game/modes/main_menu_mode.h"
 #include "game/flow/mode.h"
 #include "game/modes/solo_mode.h"
@@ -41,6 +43,7 @@ static const struct {
     const char* mpName;
 } sFrameLogModeNames[] = {
     {&attract_mode_def, "attract"},
+    {&vs_attract_mode_def, "attract_game"},
     {&main_menu_mode_def, "main_menu"},
     {&solo_mode_def, "practice"},
     {&vs_mode_def, "versus"},
@@ -82,6 +85,19 @@ void main_frame_log_end(uint64_t start_usec)
     if (p_mode != spFrameLogMode) {
         spFrameLogMode = p_mode;
         if (p_mode != nullptr) frame_log_mode(&sFrameLog, main_frame_log_mode_name(p_mode), start_usec);
+    }
+    static const SubmodeDef* sp_submode = nullptr;
+    static int32_t s_row = -1;
+    const SubmodeDef* p_submode = submode_get_current();
+    if (p_submode != sp_submode || submode_get_index() != s_row) {
+        sp_submode = p_submode;
+        s_row = submode_get_index();
+        if (p_submode != nullptr) frame_log_submode(&sFrameLog, s_row, start_usec);
+    }
+    static uint64_t s_memory_usec = 0;
+    if (s_memory_usec == 0 || end_usec - s_memory_usec >= 10000000u) {
+        s_memory_usec = end_usec;
+        frame_log_memory(&sFrameLog, start_usec, (uint64_t)debug_mem_get_allocated_bytes());
     }
 }
 

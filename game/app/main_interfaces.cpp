@@ -19,9 +19,12 @@
 #include "game/ui/ui_money.h"
 #include "game/ui/name_entry.h"
 #include "operator/nonvol.h"
+#include "operator/nonvol_text.h"
+#include "devices/credits.h"
+#include "records/competition.h"
+#include <cstdio>
 #include "graphics/window/gl_window.h"
 #include "net/file_sync.h"
-#include "operator/nonvol_text.h"
 #include "operator/operator_menu.h"
 #include "operator/test_mode.h"
 #include "platform/system_actions.h"
@@ -62,20 +65,36 @@ static bool main_test_mode_door_entry(void) { return g_door_entry; }
 static const TestModeGameCalls sTestModeGameCalls = {main_test_mode_leave, mode_change_pending,
                                                      main_test_mode_resume, main_test_mode_door_entry};
 
+// The settings import waits while a player holds credits or a game runs.
+static bool main_settings_import_busy(void) { return credits_get() > 0.0f || g_game_in_progress != 0; }
+
 // The service menu's calls into the game layer.
 static void main_menu_print_money(TextContext* p_ctx, int32_t cents) { ui_print_money(p_ctx, (float)cents / 100.0f); }
 static void main_service_opened(void) { common_mode_set_status(""); }
-static void main_high_scores_cleared(void)
-{
-    for (int ii = 0; ii < GAME_NUM_HIGH_SCORE_LISTS; ii++) game_clear_high_scores(ii);
-    game_load_shot_records();
-}
+// The files are gone: the lists in memory are emptied and saved empty too.
+static void main_high_scores_cleared(void) { game_clear_all_records(); }
 // The service menu's text settings are typed on the name entry's grid.
 static const OperatorTextEntry sOperatorTextEntry = {name_entry_init,        name_entry_set_max_len, name_entry_set_numeric,
                                                      name_entry_set_timeout, name_entry_set_text,    name_entry_get_text,
                                                      name_entry_update,      name_entry_draw};
 static const OperatorMenuGameCalls sOperatorMenuGameCalls = {main_menu_print_money, main_service_opened, nullptr,
                                                              main_high_scores_cleared};
+// The local competition's settings.
+static void main_comp_settings(COMP_SETTINGS* p_settings)
+{
+    p_settings->mEnabled = g_nonvol.cenab;
+    for (int word = 1; word <= COMP_NUM_WORDS; word++) {
+        const uint32_t* p_word = nonvol_comp_word(&g_nonvol, word);
+        p_settings->mWords[word - 1] = p_word != nullptr ? *p_word : 0;
+    }
+    for (int i = 0; i < COMP_NUM_PAYOUT_PERCENTS && i < NONVOL_NUM_PAYOUTS; i++) p_settings->mPayoutPercent[i] = g_nonvol.compout[i];
+    snprintf(p_settings->mName, sizeof p_settings->mName, "%.*s", (int)sizeof g_nonvol.compname, g_nonvol.compname);
+    snprintf(p_settings->mDescription, sizeof p_settings->mDescription, "%.*s", (int)sizeof g_nonvol.compdesc, g_nonvol.compdesc);
+    snprintf(p_settings->mArcade, sizeof p_settings->mArcade, "%.*s", (int)sizeof g_nonvol.arc, g_nonvol.arc);
+    snprintf(p_settings->mCity, sizeof p_settings->mCity, "%.*s", (int)sizeof g_nonvol.cty, g_nonvol.cty);
+    p_settings->mCountry = (int32_t)g_nonvol.ctry;
+    p_settings->mState = (int32_t)g_nonvol.ust;
+}
 
 const ControlsInput g_window_controls_input = {gl_key_is_down, gl_mouse_button_is_down, main_window_cursor,
                                                gl_key_press_count, gl_mouse_button_press_count};
@@ -97,5 +116,7 @@ void main_install_interfaces(void)
     operator_menu_set_game_calls(&sOperatorMenuGameCalls);
     operator_menu_set_text_entry(&sOperatorTextEntry);
     announcer_set_game_hooks(&sAnnouncerGameHooks);
+    nonvol_import_set_busy_check(main_settings_import_busy);
+    comp_set_settings_source(main_comp_settings);
     file_sync_set_hooks(&sFileSyncHooks);
 }

@@ -24,6 +24,7 @@
 #include "graphics/2d/draw2d.h"
 #include "graphics/2d/tex2d.h"
 #include "net/client.h"
+#include "net/player.h"
 #include "records/badword.h"
 #include "records/player_info.h"
 
@@ -119,7 +120,7 @@ static void name_page_input(PopupStack* p_stack, float dt)
     }
     if ((int)strlen(p_text) >= INGAME_PIN_MIN_DIGITS) {
         string_copy_bounded(p_info->mPin, p_text, sizeof p_info->mPin);
-        player_info_add_local(p_info, team);
+        player_info_add_local(p_info, g_team_color[team], g_team_decal[team]);
         color_select_process(team);
         popup_menu_close(p_stack);
     } else {
@@ -510,6 +511,31 @@ static void declined_build(PopupStack* p_stack, PopupPage* p_page, intptr_t user
 }
 
 void popup_menu_open_declined(PopupStack* p_stack) { ingame_menu_push(p_stack, declined_build, 0); }
+
+// Cancel on the challenging page: only while the challenge is still out.
+static void cancel_challenge(PopupStack* p_stack, intptr_t user_data)
+{
+    (void)p_stack;
+    NET_PLAYER* p_player = client_manager_get_player(main_get_client_manager());
+    if (p_player == nullptr || p_player->mState != NET_PLAYER_CHALLENGING) return;
+    debug_printf("cancel_challenge:\n");
+    client_cancel_match_request(p_player, (int32_t)user_data);
+}
+
+static void challenging_build(PopupStack* p_stack, PopupPage* p_page, intptr_t user_data)
+{
+    (void)p_stack;
+    popup_page_begin(p_page, "Challenging", OVERLAY_DIR "remote_player_background.txt", 54, 88,
+                     OVERLAY_DIR "remote_player_arrow.txt", 178, 233, 0, 50, OVERLAY_DIR "remote_player_waiting.txt",
+                     203, 315);
+    popup_page_add_item(p_page, "Cancel", cancel_challenge, user_data, OVERLAY_DIR "remote_player_cancel.txt", 0, 0,
+                        UI_STATE_GONE);
+}
+
+void popup_menu_open_challenging(PopupStack* p_stack, int32_t opponent_id)
+{
+    ingame_menu_push(p_stack, challenging_build, opponent_id);
+}
 
 void game_manage_challenges(PopupStack* p_stack)
 {

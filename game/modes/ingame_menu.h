@@ -39,6 +39,9 @@ void ingame_menu_open_color_select(PopupStack* p_stack, int32_t team);
 void ingame_menu_open_high_score_name(PopupStack* p_stack, int list_index, int32_t time_stamp, int32_t score);
 // The remote player refused the challenge.
 void popup_menu_open_declined(PopupStack* p_stack);
+// The challenge to the remote player with this id waits for the answer
+// (Cancel takes it back while it is out).
+void popup_menu_open_challenging(PopupStack* p_stack, int32_t opponent_id);
 
 // The colour setter: the team's colour and decal words, and the team's
 // visual pucks re-textured.

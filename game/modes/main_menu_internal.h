@@ -1,6 +1,8 @@
 // The state the main menu's screens share, and their submode functions.
 #pragma once
 
+#include "game/modes/tournament_entry.h"
+
 #include <cstdint>
 
 #include "game/modes/popup_menu.h"
@@ -56,12 +58,7 @@ void match_menu_exit(void);
 void computer_menu_init(void);
 void computer_menu_main(float dt);
 void computer_menu_draw(void);
-void tournament_agreement_init(void);
-void tournament_agreement_main(float dt);
-void tournament_agreement_draw(void);
-void tournament_player_init(void);
-void tournament_player_main(float dt);
-void tournament_player_draw(void);
+// Rows 3 and 4, the tournament's agreement and player entry: game/modes/tournament_entry.h.
 void game_menu_init(void);
 void game_menu_main(float dt);
 void game_menu_draw(void);

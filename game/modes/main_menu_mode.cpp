@@ -3,6 +3,7 @@
 // and the loading screen that opens the practice and versus modes.
 #include "game/modes/main_menu_mode.h"
 
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 
@@ -14,6 +15,7 @@
 #include "foundation/lib_timer.h"
 #include "game/app/main.h"
 #include "game/flow/mode.h"
+#include "game/modes/ingame_menu.h"
 #include "game/modes/main_menu_internal.h"
 #include "game/modes/solo_mode.h"
 #include "game/modes/vs_mode.h"
@@ -23,6 +25,9 @@
 #include "game/ui/message_ticker.h"
 #include "game/ui/ui.h"
 #include "net/client.h"
+#include "net/dns_handler.h"
+#include "net/lobby.h"
+#include "net/player.h"
 #include "net/lan.h"
 #include "net/server.h"
 #include "operator/nonvol.h"
@@ -168,28 +173,61 @@ bool main_menu_item_available(int32_t item)
 void main_menu_net_enter(void)
 {
     CLIENT_MANAGER* p_manager = main_get_client_manager();
-    client_manager_clear_received_shot(p_manager);
-    client_manager_reset_motion(p_manager);
+    NET_PLAYER* p_player = client_manager_get_player(p_manager);
+    client_manager_clear_match_records(p_manager);
+    LOBBY* p_lobby = client_manager_get_lobby(p_manager);
+    if (p_lobby != nullptr) lobby_remove_all(p_lobby);
     popup_menu_init(&gMainMenuIncoming);
     if (!g_nonvol.ltyp) {
         common_mode_set_status("Net disabled");
         return;
     }
-    if (client_manager_player_connected(p_manager))
-        common_mode_set_status("Connected");
-    else
+    if (p_player == nullptr) {
         common_mode_set_status("Offline");
+        return;
+    }
+    if (client_manager_player_connected(p_manager)) {
+        common_mode_set_status("Connected");
+    } else if (client_enable_net_game(p_manager, ConnectIOQ::getServerIP(DNS_SERVER_GAME))) {
+        char host[32];
+        ConnectIOQ::getServerIPText(DNS_SERVER_GAME, host, sizeof host);
+        char status[64];
+        snprintf(status, sizeof status, "Connected to %s", host);
+        common_mode_set_status(status);
+    } else if (client_enable_net_game(p_manager, net_get_primary_address())) {
+        common_mode_set_status("Connected to LAN");
+    } else {
+        common_mode_set_status("Offline");
+        return;
+    }
+    if (client_manager_not_accepting(p_manager)) common_mode_set_status("Not accepting challengers");
+    if (p_player->mState != NET_PLAYER_IN_LOBBY) client_join_remote_lobby(p_player);
     gMainMenu.mLastLobbyRequestUsec = timer_get_usec();
+    client_get_available_players(p_player);
 }
 
 void main_menu_lobby_upkeep(void)
 {
     CLIENT_MANAGER* p_manager = main_get_client_manager();
+    game_manage_challenges(&gMainMenuIncoming);
     if (!client_manager_player_connected(p_manager)) return;
+    NET_PLAYER* p_player = client_manager_get_player(p_manager);
+    LOBBY* p_lobby = client_manager_get_lobby(p_manager);
+    if (p_player->mState == NET_PLAYER_IDLE) {
+        debug_printf("main_menu_main: clearing lobby and re-adding player\n");
+        lobby_remove_all(p_lobby);
+        client_join_remote_lobby(p_player);
+    }
     uint64_t now = timer_get_usec();
     if (now - gMainMenu.mLastLobbyRequestUsec > MAIN_MENU_LOBBY_REQUEST_USEC) {
         gMainMenu.mLastLobbyRequestUsec = now;
-        gMainMenu.mLastLobbyRebuildUsec = now;
+        client_get_available_players(p_player);
+    }
+    pthread_mutex_lock(&p_lobby->mMutex);
+    const uint64_t changed = p_lobby->mChangeUsec;
+    pthread_mutex_unlock(&p_lobby->mMutex);
+    if (changed != gMainMenu.mLastLobbyRebuildUsec) {
+        gMainMenu.mLastLobbyRebuildUsec = changed;
         main_menu_update_remote_availability();
     }
 }
@@ -201,9 +239,25 @@ void main_menu_disconnect_and_leave_lobby(void)
     common_mode_set_status("");
 }
 
-// Remote players the lobby offers this cabinet. The client keeps no lobby
-// list yet, so none is counted.
-static int32_t main_menu_count_remote_players(void) { return 0; }
+// Remote players the lobby offers this cabinet: others of its client kind,
+// not the one who last refused its challenge.
+static int32_t main_menu_count_remote_players(void)
+{
+    CLIENT_MANAGER* p_manager = main_get_client_manager();
+    NET_PLAYER* p_player = client_manager_get_player(p_manager);
+    LOBBY* p_lobby = client_manager_get_lobby(p_manager);
+    if (p_player == nullptr || p_lobby == nullptr) return 0;
+    const int32_t own_id = p_player->mServerId;
+    const int32_t refuser = client_manager_last_refuser(p_manager);
+    const int32_t kind = p_player->mClientKind;
+    int32_t count = 0;
+    pthread_mutex_lock(&p_lobby->mMutex);
+    for (const LOBBY_PLAYER* p_entry = p_lobby->mpHead; p_entry != nullptr; p_entry = p_entry->mpNext) {
+        if (p_entry->mServerId != own_id && p_entry->mServerId != refuser && p_entry->mClientKind == kind) count++;
+    }
+    pthread_mutex_unlock(&p_lobby->mMutex);
+    return count;
+}
 
 static void game_select_show_item(int32_t item, int state);
 static void game_select_set_item_alpha(int32_t item, float alpha);

@@ -22,6 +22,7 @@
 #include "game/modes/main_menu_mode.h"
 #include "game/modes/solo_mode.h"
 #include "game/modes/vs_mode_internal.h"
+#include "game/modes/vs_mode_remote.h"
 #include "game/play/common_mode.h"
 #include "game/play/game_players.h"
 #include "game/play/game_records.h"
@@ -231,6 +232,7 @@ void vs_enter(void)
     pucks_create(gpScene, p_visuals->mPucks, VS_NUM_PUCKS, false);
     pucks_create_lowres(gpSceneLowres, p_visuals->mPucks, VS_NUM_PUCKS);
     vs_choose_side_colors();
+    vs_remote_take_client_colors();
     commentary_clear(&p_visuals->mComment);
     message_ticker_init(&p_visuals->mTicker);
     p_visuals->mTicker.mY = 16.0f;
@@ -240,6 +242,7 @@ void vs_enter(void)
     vs_reset_state();
     popup_menu_init(&gVsMode.mChallengeStack);
     popup_menu_init(&g_ingame_options_stack);
+    comm_menu_init(&gVsMode.mCommMenu);
     g_vs_leaving_for_remote = 0;
     g_game_has_trackball = 1;
     metrics_request_reset();

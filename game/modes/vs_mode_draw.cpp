@@ -241,8 +241,10 @@ static void vs_draw_popups(void)
     if (popup_menu_is_open(&gVsMode.mChallengeStack)) {
         popup_menu_draw(&gVsMode.mChallengeStack);
         main_menu_draw_challenger();
-    } else {
+    } else if (popup_menu_is_open(&g_ingame_options_stack)) {
         popup_menu_draw(&g_ingame_options_stack);
+    } else {
+        comm_menu_draw(&gVsMode.mCommMenu);
     }
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "foundation/vec4.h"
+#include "game/modes/comm_menu.h"
 #include "game/modes/popup_menu.h"
 #include "game/modes/vs_mode.h"
 #include "game/play/game_state.h"
@@ -64,6 +65,7 @@ struct VsChallengerElements {
 struct VsMode {
     PuckHandler mPuckHandler;
     PopupStack mChallengeStack;
+    CommMenu mCommMenu;                  // the chat menu of a remote game
     GameVisuals mVisuals;
     Vec4 mAiShot[GAME_SHOT_VECTORS];     // the computer's generated shot
     int32_t mShownTotal[2];              // sShownTotal

@@ -17,6 +17,7 @@
 #include "game/modes/main_menu_mode.h"
 #include "game/modes/solo_mode.h"
 #include "game/modes/vs_mode_internal.h"
+#include "game/modes/vs_mode_remote.h"
 #include "game/play/common_mode.h"
 #include "game/play/game_players.h"
 #include "game/pucks/game_cameras.h"
@@ -40,7 +41,7 @@ static bool vs_any_computer(const GameModeState* p_gm)
 static bool vs_popup_open(void)
 {
     return popup_menu_is_open(&g_ingame_options_stack) || popup_menu_is_open(&gVsMode.mChallengeStack) ||
-           card_swipe_is_open();
+           comm_menu_is_open(&gVsMode.mCommMenu) || card_swipe_is_open();
 }
 
 bool vs_continue_active(void) { return gVsMode.mbContinueActive; }
@@ -68,6 +69,7 @@ int vs_continue_tick(float dt, bool b_select_pressed)
     if (b_select_pressed) gVsMode.mContinueSeconds += 1.0f;
     popup_menu_close(&gVsMode.mChallengeStack);
     popup_menu_close(&g_ingame_options_stack);
+    if (comm_menu_is_open(&gVsMode.mCommMenu)) comm_menu_close(&gVsMode.mCommMenu);
     card_swipe_close();
     if (gVsMode.mContinueSeconds < VS_CONTINUE_SECONDS || mode_change_pending()) {
         if (b_select_pressed && common_mode_can_continue()) {
@@ -94,9 +96,14 @@ static void vs_round_menus(float dt)
         ui_timer_update(dt);
     } else if (popup_menu_is_open(&g_ingame_options_stack)) {
         popup_menu_process(&g_ingame_options_stack, dt);
+    } else if (comm_menu_is_open(&gVsMode.mCommMenu)) {
+        comm_menu_process(&gVsMode.mCommMenu);
     } else if (controls_pressed(BUTTON_MENU)) {
         debug_printf("vs_mode: starting in-game menu\n");
         ingame_menu_open_options(&g_ingame_options_stack);
+    } else if ((g_controls_held & BUTTON_COMM) && vs_any_remote(&g_vs_game) &&
+               !client_manager_opponent_gone(main_get_client_manager())) {
+        comm_menu_launch(&gVsMode.mCommMenu);
     }
 }
 
@@ -144,6 +151,16 @@ static void vs_shooter_acts(float dt)
     ROUND* p_round = &p_gm->mRound;
     GameVisuals* p_visuals = &gVsMode.mVisuals;
     const int shooter = p_round->mTeamOnTurn;
+    if (!gVsMode.mbOpponentDropHandled && vs_any_remote(p_gm)) {
+        const int32_t opponent = vs_remote_check_opponent_dropped(&p_gm->mGameInit);
+        if (opponent >= 0) {
+            gVsMode.mbOpponentDropHandled = true;
+            if (opponent < AI_NUM_OPPONENTS) {
+                ui_element_set_state(&gVsMode.mElements.mOpponentName[opponent], UI_STATE_SHOWN, false);
+                ui_element_set_state(&gVsMode.mElements.mPicture[opponent], UI_STATE_SHOWN, false);
+            }
+        }
+    }
     if (vs_side_is_remote(p_gm, shooter)) {
         game_remote_shot(p_round, p_visuals, &gVsMode.mPuckHandler, gVsMode.mAiShot);
     } else if (vs_side_is_computer(p_gm, shooter)) {
@@ -224,6 +241,7 @@ void vs_round_main(float dt)
     gVsMode.mIdleSeconds += dt;
     if (!mode_change_pending() && !vs_any_remote(p_gm)) game_manage_challenges(&gVsMode.mChallengeStack);
     vs_show_remote_message();
+    if (vs_any_remote(p_gm)) vs_remote_update_from_client(&g_ingame_options_stack);
     vs_round_menus(dt);
     vs_continue_tick(dt, controls_pressed(BUTTON_SELECT));
     const bool b_fast = vs_fast_forward(p_gm);

@@ -99,6 +99,7 @@ void vs_results_main(float dt)
     PuckCam* p_cam = &p_visuals->mPuckCam;
     const int rules = vs_rules(p_gm);
     vs_show_remote_message();
+    if (comm_menu_is_open(&gVsMode.mCommMenu)) comm_menu_process(&gVsMode.mCommMenu);
     message_ticker_update(&p_visuals->mTicker, dt);
     const bool b_done = game_replay_tick(rules, p_sim, p_cam, dt, 1, 5.0f);
     pucks_update(p_visuals->mPucks, VS_NUM_PUCKS);
@@ -140,6 +141,7 @@ void vs_results_draw(void)
         font_printf_shadowed(&ctx, "%d",
                              (int)vs_shown_total(vs_rules(p_gm), p_gm->mGameInit.mPointsToWin, p_gm->mTeamTotals[team]));
     }
+    comm_menu_draw(&gVsMode.mCommMenu);
 }
 
 // ---- next challenger ----

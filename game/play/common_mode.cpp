@@ -72,13 +72,18 @@ bool common_mode_can_enter_tournament(int board)
     return common_mode_whole_cents(credits_get()) >= price;
 }
 
-void common_mode_charge_tournament(int board)
+bool common_mode_charge_tournament(int board)
 {
     TOURN_BOARD entry;
     memset(&entry, 0, sizeof entry);
     const bool b_found = tournament_get_active(board, &entry);
-    if (b_found && entry.mId < 0) comp_add_entry();
+    // An entry the competition could not book is not charged.
+    if (b_found && entry.mId < 0 && !comp_add_entry()) {
+        debug_logf("common_mode_charge_tournament: the entry was not booked; the credit is kept\n");
+        return false;
+    }
     main_spend_credit(b_found ? entry.mPriceToEnter : 0.0f);
+    return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -44,8 +44,9 @@ bool common_mode_can_play(void);
 float common_mode_tournament_price(int board);
 bool common_mode_can_enter_tournament(int board);
 // Books the entry of the local competition when board i is it, then spends
-// the board's price (nothing on free play).
-void common_mode_charge_tournament(int board);
+// the board's price (nothing on free play). False, with nothing spent, when
+// the competition's entry could not be booked.
+bool common_mode_charge_tournament(int board);
 
 // Spends the start or continue price (not on free play or a waived charge);
 // a start sets g_game_paid_start; the rounds left become the rounds a credit

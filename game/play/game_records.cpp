@@ -2,6 +2,8 @@
 // high-score lists.
 #include "game/play/game_records.h"
 
+#include "foundation/lib_file.h"
+
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -238,32 +240,10 @@ void game_prune_shot_records(void)
     game_prune_shot_record_list(&g_worst_shots, GAME_WORST_SHOTS_FILE);
 }
 
-// Deletes the ".og" files directly inside the directory (no shell).
-static void game_delete_og_files(const char* p_dir)
-{
-    DIR* p_handle = opendir(p_dir);
-    if (p_handle == NULL) {
-        return;
-    }
-    for (struct dirent* p_entry = readdir(p_handle); p_entry != NULL; p_entry = readdir(p_handle)) {
-        const size_t length = strlen(p_entry->d_name);
-        if (length < 4 || strcmp(p_entry->d_name + length - 3, ".og") != 0) {
-            continue;
-        }
-        char path[512];
-        snprintf(path, sizeof path, "%s/%s", p_dir, p_entry->d_name);
-        struct stat info;
-        if (lstat(path, &info) == 0 && S_ISREG(info.st_mode)) {
-            unlink(path);
-        }
-    }
-    closedir(p_handle);
-}
-
 void game_clear_all_records(void)
 {
-    game_delete_og_files("var/shots");
-    game_delete_og_files("var/hs");
+    file_remove_matching("var/shots", "", ".og");
+    file_remove_matching("var/hs", "", ".og");
     for (int ii = 0; ii < GAME_NUM_HIGH_SCORE_LISTS; ii++) {
         game_clear_high_scores(ii);
     }

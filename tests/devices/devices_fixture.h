@@ -119,7 +119,7 @@ inline void reset_all(void)
     controls_reset();
     coins_reset();
     ioboard_reset();
-    credits_clear();
+    credits_forget();
     cctalk_card_unmap();
     pci_set_layer(nullptr);
     trackball_set_x_scale(1.0f);

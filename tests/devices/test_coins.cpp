@@ -58,7 +58,7 @@ TEST(Credits, AddSubtractClearTable)
     EXPECT_FLOAT_EQ(g_credits.load(), CREDITS_MAX);
     credits_clear();
     EXPECT_EQ(credits_get(), 0.0f);
-    EXPECT_EQ(credits_meter_pending(), 0.0f);
+    EXPECT_FLOAT_EQ(credits_meter_pending(), 1003.0f) << "CLEAR CREDITS keeps the meter pulses owed";
 }
 
 TEST_F(CoinsTest, BoardCoinSwitchEdges)
@@ -225,7 +225,7 @@ TEST_F(CoinsTest, ClearingTheBalanceKeepsTheMeterPulsesOwed)
     report(0x00);
     report(0x01);  // one coin of $0.25
     ASSERT_FLOAT_EQ(credits_meter_pending(), 0.25f);
-    credits_clear_balance();  // CLEAR CREDITS in the service menu
+    credits_clear();  // CLEAR CREDITS in the service menu
     EXPECT_EQ(credits_get(), 0.0f);
     EXPECT_FLOAT_EQ(credits_meter_pending(), 0.25f) << "the meter still counts the coin taken";
 }

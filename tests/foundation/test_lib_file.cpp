@@ -308,3 +308,32 @@ TEST(LibFileStartup, RequiresTheStringLibrary)
 }
 
 }  // namespace
+
+namespace {
+
+// Only regular files of the folder itself with the prefix and the suffix go;
+// links, subfolders and their files stay.
+TEST_F(LibFile, RemoveMatchingTakesOnlyPlainFilesOfTheFolderWithPrefixAndSuffix)
+{
+    ASSERT_EQ(mkdir("d", 0755), 0);
+    ASSERT_EQ(mkdir("d/sub.og", 0755), 0);
+    put("d/shot1.og", "a");
+    put("d/shot2.og", "b");
+    put("d/best.og", "c");
+    put("d/shot3.txt", "d");
+    put("d/sub.og/shot4.og", "e");
+    put("keep.og", "f");
+    ASSERT_EQ(symlink("../keep.og", "d/shot5.og"), 0);
+    EXPECT_EQ(file_remove_matching("d", "shot", ".og"), 2);
+    EXPECT_EQ(read_all("d/shot1.og"), "<missing>");
+    EXPECT_EQ(read_all("d/shot2.og"), "<missing>");
+    EXPECT_EQ(read_all("d/best.og"), "c");
+    EXPECT_EQ(read_all("d/shot3.txt"), "d");
+    EXPECT_EQ(read_all("d/sub.og/shot4.og"), "e");
+    EXPECT_EQ(read_all("keep.og"), "f");
+    EXPECT_EQ(file_remove_matching("d", "", ".og"), 1);  // best.og; the link and the folder stay
+    EXPECT_EQ(read_all("keep.og"), "f");
+    EXPECT_EQ(file_remove_matching("no_such_folder", "", ".og"), 0);
+}
+
+}  // namespace

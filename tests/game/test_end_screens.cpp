@@ -23,14 +23,14 @@ protected:
         mode_startup();  // an empty change queue
         g_controls_held = 0;
         g_controls_changed = 0;
-        credits_clear();
+        credits_forget();
     }
     void TearDown() override
     {
         g_nonvol = mSaved;
         g_controls_held = 0;
         g_controls_changed = 0;
-        credits_clear();
+        credits_forget();
         mode_startup();
     }
     // Ticks of 1/60 s until `seconds` have passed or a change was asked for.

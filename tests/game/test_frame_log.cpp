@@ -182,3 +182,15 @@ TEST(MainFrameLog, OpensOnlyWhenTheSettingNamesAFile)
     EXPECT_EQ(frames, 3u) << text;
     EXPECT_EQ(text.rfind("start ", 0), 0u) << "the start line comes with the first frame";
 }
+
+// The attract soak's and the attract test's lines: a row change goes out at
+// once; the allocated bytes wait for the next block.
+TEST_F(FrameLogTest, SubmodeLinesGoOutAtOnceAndMemoryLinesWithTheNextBlock)
+{
+    ASSERT_TRUE(frame_log_open(&sLog, mPath.c_str(), kEntry));
+    frame_log_memory(&sLog, kEntry + 5, 123456);
+    EXPECT_EQ(test_read_file(mPath), "");
+    frame_log_submode(&sLog, 7, kEntry + 9);
+    EXPECT_EQ(test_read_file(mPath), "mem 5000005 123456\nsubmode 7 5000009\n");
+    frame_log_close(&sLog);
+}

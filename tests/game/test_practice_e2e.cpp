@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -24,11 +25,15 @@
 #include <unistd.h>
 #include <vector>
 
+#include "devices/card_reader.h"
 #include "foundation/debug_mem.h"
 #include "game/play/game_records.h"
 #include "game/play/game_state.h"
 #include "operator/nonvol.h"
+#include "records/competition.h"
 #include "records/high_score.h"
+#include "records/player_info.h"
+#include "records/tournament.h"
 #include "sim/points_map.h"
 #include "sim/scoring.h"
 #include "sim/shot_simulator.h"
@@ -504,6 +509,99 @@ TEST_F(PracticeGameEndToEnd, MenusStartAVersusGameAndTheIdleCountdownConfirms)
     EXPECT_TRUE(game_running());
     EXPECT_EQ(last_mode(), versus) << "the versus game ended at once";
     EXPECT_NE(last_mode(), "attract");
+}
+
+// A local competition from its agreement to its saved entry: the operator's
+// settings run a competition now; three coins, SELECT, YES on the agreement,
+// a swiped player card fills the name and PIN, MENU starts the tournament
+// game on the competition's table, eight pucks, and the score is the
+// competition's entry of the card's player.
+TEST_F(PracticeGameEndToEnd, ATournamentGameFromTheAgreementToItsSavedEntry)
+{
+    const char* p_track1 = "B4111111111111111^DOE/JOHN Q^2512101000000";
+    const char* p_track2 = "4111111111111111=0912101000000";
+    // The settings: a local competition from an hour ago to tomorrow, 0.75 to enter.
+    nonvol_set_defaults(true);
+    const uint32_t now = (uint32_t)time(nullptr);
+    g_nonvol.free = 0;
+    g_nonvol.cenab = 1;
+    *nonvol_comp_word(&g_nonvol, NONVOL_COMP_PRIZE_TYPE) = 1;
+    *nonvol_comp_word(&g_nonvol, NONVOL_COMP_TABLE) = RULES_LUCKY13;
+    *nonvol_comp_word(&g_nonvol, NONVOL_COMP_START) = now - 3600;
+    *nonvol_comp_word(&g_nonvol, NONVOL_COMP_STOP) = now + 86400;
+    *nonvol_comp_word(&g_nonvol, NONVOL_COMP_PRICE) = 75;
+    snprintf(g_nonvol.compname, sizeof g_nonvol.compname, "HOUSE CUP");
+    ASSERT_EQ(mkdir("var", 0755), 0);
+    FILE* p_settings = fopen("var/nonvol.bin", "wb");
+    ASSERT_NE(p_settings, nullptr);
+    ASSERT_EQ(fwrite(&g_nonvol, 1, sizeof g_nonvol, p_settings), sizeof g_nonvol);
+    fclose(p_settings);
+    // The card's player, known locally.
+    CcCardStruct card;
+    ASSERT_TRUE(cc_card_build(p_track1, p_track2, &card));
+    PLAYER_INFO_REC player;
+    memset(&player, 0, sizeof player);
+    player.mId = -2;
+    snprintf(player.mName, sizeof player.mName, "JOHNNY");
+    snprintf(player.mPin, sizeof player.mPin, "4321");
+    player.mColor = 3;
+    player.mDecal = 2;
+    ASSERT_TRUE(player_info_file_append(PLAYER_LOCAL_INFO_PATH, &player));
+    PLAYER_SIG_REC sig;
+    sig.mId = -2;
+    memcpy(sig.mSig, card.mSig, sizeof sig.mSig);
+    ASSERT_TRUE(player_sig_file_append(PLAYER_LOCAL_SIG_PATH, &sig));
+    ASSERT_EQ(system("mkdir -p dev/usb && mkfifo dev/usb/xico"), 0);
+
+    start_game();
+    ASSERT_TRUE(board("wait 1500; coin; coin; coin; wait 500; tap SELECT"));
+    sleep_ms(3000);
+    // The agreement opens on NO: up to YES, SELECT.
+    ASSERT_TRUE(board("move 0 400 100; wait 400; tap SELECT"));
+    sleep_ms(2500);
+    // The swipe, once the card reader holds its node.
+    int reader = -1;
+    for (int waited = 0; waited < 10000 && reader < 0; waited += 100) {
+        reader = open("dev/usb/xico", O_WRONLY | O_NONBLOCK);
+        if (reader < 0) sleep_ms(100);
+    }
+    ASSERT_GE(reader, 0) << "the card reader never opened its node";
+    const std::string swipe = std::string("%T") + p_track1 + "\r;T" + p_track2 + "\r";
+    ASSERT_EQ(write(reader, swipe.data(), swipe.size()), (ssize_t)swipe.size());
+    close(reader);
+    sleep_ms(1000);
+    ASSERT_TRUE(board("tap MENU"));
+    sleep_ms(3000);
+
+    long long before = -1;
+    for (int shot = 1; shot <= 8; shot++) {
+        SCOPED_TRACE("shot " + std::to_string(shot));
+        ASSERT_TRUE(throw_puck(shot, before)) << "puck " << shot << " was not thrown or did not come to rest";
+        if (shot < 8) sleep_ms(3500);
+    }
+    const char* p_entries = "var/comp_te_FFFFFFFF.bin";
+    ASSERT_TRUE(wait_for_file(p_entries, -1, 15000)) << "no competition entry was saved";
+    TOURN_ENTRY entries[4];
+    ASSERT_EQ(tourn_entry_file_read_all(p_entries, entries, 4), 1);
+    EXPECT_EQ(entries[0].mBoardId, -1);
+    EXPECT_EQ(entries[0].mPlayerId, -2);
+    EXPECT_EQ(entries[0].mColor, 3);  // the player's stored puck
+    EXPECT_EQ(entries[0].mDecal, 2);
+    int32_t final_score = -1;
+    ASSERT_TRUE(final_practice_score(&final_score));
+    EXPECT_EQ(entries[0].mScore, (float)final_score);
+    // The paid entry is booked in the competition's state.
+    const std::string state = read_file("var/comp.bin");
+    ASSERT_EQ(state.size(), 12u);
+    int32_t words[3];
+    memcpy(words, state.data(), sizeof words);
+    EXPECT_EQ(words[0], -1);
+    EXPECT_EQ(words[1], 1);
+    EXPECT_EQ(words[2], 1);
+    const std::string listing =
+        run_output(std::string(GAME_TOOLS_DIR) + "/recordcat " + p_entries + " 2>&1");
+    EXPECT_NE(listing.find("0: board -1 player -2 score"), std::string::npos) << listing;
+    EXPECT_TRUE(game_running());
 }
 
 // End to end: whole versus games on the Professional table played to one

@@ -23,7 +23,6 @@
 #include <unistd.h>
 #include <vector>
 
-#include "devices/credits.h"
 #include "foundation/lib_file.h"
 #include "net/file_sync.h"
 #include "tests/support/temp_dir.h"
@@ -246,11 +245,13 @@ std::string sImportedText;
 bool test_attract(void) { return sAttract != 0; }
 void test_resolve(void) { sResolveCalls++; }
 void test_prune(void) { sPruneCalls++; }
-void test_import(const char* p_path)
+bool sbImportResult = true;
+bool test_import(const char* p_path)
 {
     sImportCalls++;
     sImportedPath = p_path;
     sImportedText = read_text(p_path);
+    return sbImportResult;
 }
 void test_restart(void) { sRestartCalls++; }
 
@@ -361,6 +362,7 @@ protected:
         sResolveCalls = sPruneCalls = sImportCalls = sRestartCalls = 0;
         sImportedPath.clear();
         sImportedText.clear();
+        sbImportResult = true;
         FileSyncHooks hooks = {test_attract, test_resolve, test_prune, test_import, test_restart};
         file_sync_set_hooks(&hooks);
         file_sync_set_port(mPort);
@@ -507,26 +509,19 @@ TEST_F(FileSyncDaemon, SettingsAreImportedOnlyWhileAttractStillRuns)
     EXPECT_EQ(read_text("var/fs_image/nonvol.txt"), "(missing)");
 }
 
-TEST_F(FileSyncDaemon, SettingsWaitWhileCreditsAreHeld)
+TEST_F(FileSyncDaemon, SettingsNotImportedAreTriedAgainWithoutARestart)
 {
     ASSERT_TRUE(file_sync_prepare(kSerial, kPassword));
     serve_received_files();
-    credits_clear();
-    credits_add(0.25f, false);
+    sbImportResult = false;
     ASSERT_TRUE(file_sync_read_pass(mNow));
-    EXPECT_EQ(sResolveCalls, 1);
-    EXPECT_EQ(sImportCalls, 0);
-    EXPECT_EQ(sRestartCalls, 0);
-    credits_clear_balance();
-    credits_add(0.25f, true);  // coin money still to be pulsed
-    credits_clear_balance();
-    ASSERT_TRUE(file_sync_read_pass(mNow + FILE_SYNC_PERIOD_MSEC));
-    EXPECT_EQ(sImportCalls, 0);
-    credits_clear();
-    ASSERT_TRUE(file_sync_read_pass(mNow + 2 * FILE_SYNC_PERIOD_MSEC));
     EXPECT_EQ(sImportCalls, 1);
+    EXPECT_EQ(sRestartCalls, 0);
+    EXPECT_EQ(read_text("var/fs_image/nonvol.txt"), "(missing)");
+    sbImportResult = true;
+    ASSERT_TRUE(file_sync_read_pass(mNow + FILE_SYNC_PERIOD_MSEC));
+    EXPECT_EQ(sImportCalls, 2);
     EXPECT_EQ(sRestartCalls, 1);
-    EXPECT_EQ(sResolveCalls, 1);
 }
 
 TEST_F(FileSyncDaemon, WrongPasswordTransfersNothing)

@@ -57,3 +57,21 @@ TEST(SystemActions, SystemFileGoesUnderSysrootWhenSet)
     EXPECT_EQ(test_read_file((dir.path() + "/var/etc/rc.inet1.conf").c_str()), "IPADDR=1\n");
     unsetenv("GAME_SYSROOT");
 }
+
+TEST(SystemActions, NetworkRestartAndConfigAreNamedActionsRecordedOffCabinet)
+{
+    TempDirScope dir;
+    mkdir("var", 0777);
+    unsetenv("GAME_CABINET");
+    unsetenv("GAME_SYSROOT");
+    int before = system_actions_recorded_count();
+    EXPECT_EQ(system_action_restart_network(), 0);
+    EXPECT_TRUE(system_action_write_network_config("IPADDR[0]=\"\"\n", 13));
+    EXPECT_EQ(system_actions_recorded_count() - before, 2);
+    std::string log = test_read_file("var/system_actions.log");
+    EXPECT_NE(log.find("run /etc/rc.d/rc.inet2 stop;/etc/rc.d/rc.inet1 restart;/etc/rc.d/rc.inet2 restart"),
+              std::string::npos) << log;
+    EXPECT_NE(log.find("write 13 bytes to /var/etc/rc.inet1.conf"), std::string::npos) << log;
+    struct stat st;
+    EXPECT_NE(stat("/var/etc/rc.inet1.conf~", &st), 0);
+}

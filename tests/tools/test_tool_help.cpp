@@ -59,6 +59,8 @@ TEST(ToolHelp, EveryToolPrintsItsUsageAndExitsZero)
         {"gltfinfo", "usage: gltfinfo "},
         {"lanlink", "usage: lanlink "},
         {"ogfmt", "usage: ogfmt "},
+        {"powercut_check", "usage: powercut_check "},
+        {"recordcat", "usage: recordcat "},
         {"sceneview", "usage: sceneview "},
         {"shotsim", "usage: shotsim "},
     };

@@ -210,6 +210,14 @@ static bool popup_pages(DatakitContext* p_ctx)
     b_ok = popup_write_items(p_ctx, { { "UI/in_game_overlay/left_side", "LEFT SIDE" },
                                       { "UI/in_game_overlay/right_side", "RIGHT SIDE" } },
                              217, 211, -5, 46) && b_ok;
+    // Challenging: a panel at (54, 88), the waiting line at (203, 315), the
+    // Cancel item on the arrow's row from (178, 233).
+    b_ok = popup_write_panel(p_ctx, "UI/in_game_overlay/remote_player_background", 532, 280, "CHALLENGE SENT", 24) &&
+           b_ok;
+    b_ok = popup_write_text_line(p_ctx, "UI/in_game_overlay/remote_player_waiting", "Waiting for an answer...", 240, 16,
+                                 kWhite) && b_ok;
+    b_ok = popup_write_items(p_ctx, { { "UI/in_game_overlay/remote_player_cancel", "CANCEL" } }, 178, 233, 0, 50) &&
+           b_ok;
     // Declined: a panel at (128, 128).
     b_ok = popup_write_panel(p_ctx, "UI/in_game_overlay/remote_player_declined", 384, 160, "CHALLENGE DECLINED", 24) &&
            b_ok;
