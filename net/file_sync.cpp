@@ -73,6 +73,8 @@ static bool sbAddressOverride = false;
 static int64_t sLastPullMsec = 0;
 static int64_t sLastPushMsec = 0;
 static bool sbThreadsStarted = false;
+static std::atomic<bool> sbStopThreads(false);
+static pthread_t sReadThread, sWriteThread;
 
 void file_sync_set_hooks(const FileSyncHooks* p_hooks)
 {
@@ -428,7 +430,7 @@ static void file_sync_sleep_second(void)
 static void* file_sync_read_thread(void*)
 {
     debug_printf("started pid %d (file_sync_read_thread thread)\n", (int)getpid());
-    for (;;) {
+    while (!sbStopThreads) {
         file_sync_read_pass(timer_get_msec());
         file_sync_sleep_second();
     }
@@ -437,7 +439,7 @@ static void* file_sync_read_thread(void*)
 
 static void* file_sync_write_thread(void*)
 {
-    for (;;) {
+    while (!sbStopThreads) {
         file_sync_write_pass(timer_get_msec());
         file_sync_sleep_second();
     }
@@ -448,10 +450,26 @@ void file_sync_start_threads(void)
 {
     ASSERT_OR_RETURN(!sbThreadsStarted);
     file_sync_reset_times(timer_get_msec());
-    pthread_t read_thread, write_thread;
-    if (pthread_create(&read_thread, nullptr, file_sync_read_thread, nullptr) == 0) pthread_detach(read_thread);
-    if (pthread_create(&write_thread, nullptr, file_sync_write_thread, nullptr) == 0) pthread_detach(write_thread);
+    sbStopThreads = false;
+    bool b_read = pthread_create(&sReadThread, nullptr, file_sync_read_thread, nullptr) == 0;
+    bool b_write = pthread_create(&sWriteThread, nullptr, file_sync_write_thread, nullptr) == 0;
+    if (!b_read || !b_write) {
+        debug_logf("file_sync_start_threads: a thread could not be started\n");
+        sbStopThreads = true;
+        if (b_read) pthread_join(sReadThread, nullptr);
+        if (b_write) pthread_join(sWriteThread, nullptr);
+        return;
+    }
     sbThreadsStarted = true;
+}
+
+void file_sync_stop_threads(void)
+{
+    if (!sbThreadsStarted) return;
+    sbStopThreads = true;
+    pthread_join(sReadThread, nullptr);
+    pthread_join(sWriteThread, nullptr);
+    sbThreadsStarted = false;
 }
 
 void file_sync_startup(void)

@@ -82,6 +82,8 @@ bool file_sync_write_password_file(const char* p_path, const char* p_password);
 // last-transfer times FILE_SYNC_PERIOD_MSEC before now. They pass every
 // second for the life of the process.
 void file_sync_start_threads(void);
+// Tools and tests: ends both threads after their current pass.
+void file_sync_stop_threads(void);
 
 // One rsync run's argument list: mpArgv[0] is the program, a null ends it.
 struct FileSyncArgs {

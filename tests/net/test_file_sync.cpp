@@ -562,9 +562,7 @@ TEST_F(FileSyncDaemon, ThreadsTransferOnTheReturnToAttract)
         if (!b_done) usleep(50000);
     }
     EXPECT_TRUE(b_done);
-    // Stop the threads' work before the folder goes.
-    sbThreadAttract = false;
-    sleep(2);
+    file_sync_stop_threads();
 }
 
 }  // namespace
