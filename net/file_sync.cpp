@@ -479,6 +479,10 @@ void file_sync_startup(void)
     char serial[FILE_SYNC_SERIAL_SIZE] = "";
     char folder[FILE_SYNC_SERIAL_SIZE] = "";
     cabinet_serial_read(serial, sizeof serial);
-    cabinet_serial_folder_name(serial, folder, sizeof folder);
+    if (!cabinet_serial_folder_name(serial, folder, sizeof folder)) {
+        // Every desk without the cabinet's disk: a line on the debug print.
+        debug_printf("file_sync_startup: no usable cabinet serial; no files are exchanged with the data server\n");
+        return;
+    }
     if (file_sync_prepare(folder, nullptr)) file_sync_start_threads();
 }
