@@ -175,6 +175,7 @@ static void main_shutdown_sequence(void)
     parser_type_free_all();
     log_trace("lib_*_shutdown");
     lib_graphics_shutdown();
+    lib_card_reader_shutdown();
     lib_file_shutdown();
     lib_string_shutdown();
     lib_math_shutdown();

@@ -26,9 +26,11 @@
 #include <cstdio>
 #include "graphics/window/gl_window.h"
 #include "operator/diag_screens.h"
+#include "net/file_sync.h"
 #include "operator/operator_menu.h"
 #include "operator/test_mode.h"
 #include "platform/system_actions.h"
+#include "records/player_info.h"
 #include "sim/scoring.h"
 #include "sim/shot_hooks.h"
 
@@ -100,6 +102,13 @@ static void main_comp_settings(COMP_SETTINGS* p_settings)
 const ControlsInput g_window_controls_input = {gl_key_is_down, gl_mouse_button_is_down, main_window_cursor,
                                                gl_key_press_count, gl_mouse_button_press_count};
 
+// File synchronisation: transfers while attract runs, the received player
+// tables and settings, and the restart after a settings import.
+static void main_file_sync_restart(void) { reset_game(); }
+static const FileSyncHooks sFileSyncHooks = {attract_is_running, player_info_resolve_local_ids,
+                                             player_info_prune_local_sigs, nonvol_import_file,
+                                             main_file_sync_restart};
+
 void main_install_interfaces(void)
 {
     timer_set_clock_setter(system_action_set_clock);
@@ -114,4 +123,5 @@ void main_install_interfaces(void)
     comp_set_settings_source(main_comp_settings);
     diag_screens_set_net_calls(&g_diag_net_calls);
     diag_screens_set_version_text(g_game_version);
+    file_sync_set_hooks(&sFileSyncHooks);
 }
