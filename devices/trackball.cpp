@@ -11,11 +11,20 @@
 #include "devices/ioboard.h"
 #include "foundation/mono_clock.h"
 
+// The ball's positions on one axis over the last second (a sample each
+// 10 ms at most): a swipe is measured from the oldest of them.
+enum { TRACKBALL_SWIPE_RING = 128, TRACKBALL_SWIPE_SAMPLE_USEC = 10000 };
+struct TrackballSwipeWindow {
+    int32_t mRaw[TRACKBALL_SWIPE_RING];
+    uint64_t mUsec[TRACKBALL_SWIPE_RING];
+    uint32_t mOldest;
+    uint32_t mCount;
+};
+
 struct TrackballAxis {
     int32_t mRaw;
     int32_t mPreviousRaw;
-    int32_t mBaseline;         // swipe baseline
-    uint64_t mBaselineTime;
+    TrackballSwipeWindow mSwipe;
     int32_t mCentre;
     int32_t mMin;
     int32_t mMax;
@@ -73,12 +82,47 @@ static void trackball_history_clear_locked(uint64_t now)
     sTrackball.mHistory.mIndex = 0;
 }
 
+// The window holds only the ball's position now.
+static void trackball_swipe_restart(TrackballSwipeWindow* p_window, int32_t raw, uint64_t now)
+{
+    p_window->mOldest = 0;
+    p_window->mCount = 1;
+    p_window->mRaw[0] = raw;
+    p_window->mUsec[0] = now;
+}
+
+// Drops the positions older than the swipe age; the oldest left is the
+// swipe's baseline (the position now when none is left).
+static int32_t trackball_swipe_baseline(TrackballSwipeWindow* p_window, int32_t raw, uint64_t now)
+{
+    while (p_window->mCount > 0 && now - p_window->mUsec[p_window->mOldest] > TRACKBALL_SWIPE_AGE_USEC) {
+        p_window->mOldest = (p_window->mOldest + 1) % TRACKBALL_SWIPE_RING;
+        p_window->mCount--;
+    }
+    return p_window->mCount > 0 ? p_window->mRaw[p_window->mOldest] : raw;
+}
+
+static void trackball_swipe_push(TrackballSwipeWindow* p_window, int32_t raw, uint64_t now)
+{
+    if (p_window->mCount > 0) {
+        const uint32_t newest = (p_window->mOldest + p_window->mCount - 1) % TRACKBALL_SWIPE_RING;
+        if (now - p_window->mUsec[newest] < TRACKBALL_SWIPE_SAMPLE_USEC) return;
+    }
+    if (p_window->mCount == TRACKBALL_SWIPE_RING) {
+        p_window->mOldest = (p_window->mOldest + 1) % TRACKBALL_SWIPE_RING;
+        p_window->mCount--;
+    }
+    const uint32_t slot = (p_window->mOldest + p_window->mCount) % TRACKBALL_SWIPE_RING;
+    p_window->mRaw[slot] = raw;
+    p_window->mUsec[slot] = now;
+    p_window->mCount++;
+}
+
 static void trackball_reset_axis(TrackballAxis* p_axis, uint64_t now)
 {
     p_axis->mRaw = 0;
     p_axis->mPreviousRaw = 0;
-    p_axis->mBaseline = 0;
-    p_axis->mBaselineTime = now;
+    trackball_swipe_restart(&p_axis->mSwipe, 0, now);
 }
 
 static void trackball_set_limits_axis(TrackballAxis* p_axis, int size)
@@ -232,32 +276,21 @@ static int32_t trackball_truncate(float total)
     return (int32_t)total;
 }
 
-// Swipe test of one axis: `low_bit` when the ball covered -200 units since
-// the baseline, `high_bit` for +200; the baseline then moves to the ball.
+// Swipe test of one axis: `low_bit` when the ball covered -200 units within
+// the last second, `high_bit` for +200; the next swipe is then measured from
+// where the ball is. A roll that starts at any moment counts whole: the
+// baseline slides with the second instead of jumping to the ball.
 static void trackball_swipe_axis(TrackballAxis* p_axis, uint64_t now, uint32_t low_bit, uint32_t high_bit,
                                  uint32_t* p_mouse_word)
 {
-    if ((int64_t)p_axis->mRaw - p_axis->mBaseline <= -TRACKBALL_SWIPE_UNITS) {
-        *p_mouse_word |= low_bit;
-        p_axis->mBaseline = p_axis->mRaw;
-        p_axis->mBaselineTime = now;
+    TrackballSwipeWindow* p_window = &p_axis->mSwipe;
+    const int64_t moved = (int64_t)p_axis->mRaw - trackball_swipe_baseline(p_window, p_axis->mRaw, now);
+    *p_mouse_word &= ~(low_bit | high_bit);
+    if (moved <= -TRACKBALL_SWIPE_UNITS || moved >= TRACKBALL_SWIPE_UNITS) {
+        *p_mouse_word |= (moved < 0) ? low_bit : high_bit;
+        trackball_swipe_restart(p_window, p_axis->mRaw, now);
     } else {
-        *p_mouse_word &= ~low_bit;
-    }
-    if ((int64_t)p_axis->mRaw - p_axis->mBaseline >= TRACKBALL_SWIPE_UNITS) {
-        *p_mouse_word |= high_bit;
-        p_axis->mBaseline = p_axis->mRaw;
-        p_axis->mBaselineTime = now;
-    } else {
-        *p_mouse_word &= ~high_bit;
-    }
-}
-
-static void trackball_age_baseline(TrackballAxis* p_axis, uint64_t now)
-{
-    if (now - p_axis->mBaselineTime > TRACKBALL_SWIPE_AGE_USEC) {
-        p_axis->mBaseline = p_axis->mRaw;
-        p_axis->mBaselineTime = now;
+        trackball_swipe_push(p_window, p_axis->mRaw, now);
     }
 }
 
@@ -352,8 +385,6 @@ void trackball_update(uint32_t* p_mouse_word)
 
     trackball_swipe_axis(p_x, now, TRACKBALL_LEFT, TRACKBALL_RIGHT, p_mouse_word);
     trackball_swipe_axis(p_y, now, TRACKBALL_UP, TRACKBALL_DOWN, p_mouse_word);
-    trackball_age_baseline(p_x, now);
-    trackball_age_baseline(p_y, now);
 
     trackball_move_axis(p_x, dx);
     trackball_move_axis(p_y, dy);

@@ -110,6 +110,22 @@ TEST_F(TrackballTest, SlowRollNeverSwipes)
     EXPECT_EQ(bits, (uint32_t)TRACKBALL_RIGHT);
 }
 
+// A roll of 300 units over a few ticks swipes whenever it starts: before,
+// the baseline jumped to the ball once a second and a roll that straddled
+// that moment lost its first part.
+TEST_F(TrackballTest, ARollThatStartsAtAnyMomentSwipes)
+{
+    const int ticks_per_second = (int)(1000000 / CONTROLS_POLL_USEC);
+    for (int start = 0; start < ticks_per_second + 2; start++) {
+        SCOPED_TRACE(start);
+        for (int i = 0; i < ticks_per_second + 5; i++) step(0, 0);  // the ball at rest for a second
+        for (int i = 0; i < start; i++) step(0, 0);
+        uint32_t bits = 0;
+        for (int i = 0; i < 6; i++) bits |= step(50, 0);
+        EXPECT_EQ(bits, (uint32_t)TRACKBALL_RIGHT);
+    }
+}
+
 TEST_F(TrackballTest, TrackingOffStopsUpdates)
 {
     trackball_stop();
