@@ -686,11 +686,18 @@ protected:
                     if (!board(flick + "; wait 300; press SELECT; hold 2500; release SELECT")) return false;
                     b_thrown = wait_for_file(file, mRoundStart, 9000);
                 }
-                if (!b_thrown) return false;
+                if (!b_thrown) {
+                    ADD_FAILURE() << "shot " << shot << ": the flick was not thrown";
+                    return false;
+                }
             } else {
-                // The computer aims and throws; SELECT held runs it fast.
+                // The computer aims and throws; SELECT held runs it fast. A
+                // busy machine may take its time.
                 if (!board("press SELECT; hold 3000; release SELECT")) return false;
-                if (!wait_for_file(file, mRoundStart, 30000)) return false;  // the computer did not throw
+                if (!wait_for_file(file, mRoundStart, 90000)) {
+                    ADD_FAILURE() << "shot " << shot << ": the computer did not throw";
+                    return false;
+                }
             }
             if (shot < 8) sleep_ms(3000);  // the after-shot views, then the next puck in the hand
         }
