@@ -304,12 +304,23 @@ TEST_F(GameEndToEnd, AttractLoopSkipsThroughItsScreensAndTheAttractGameWithoutGr
         std::string now = capture();
         EXPECT_GT(picture_difference(previous, now), 1.0) << "back in attract, cycle " << cycle;
         previous = now;
+        // The descriptors the game keeps: the fewest of a few looks, so a
+        // file that a save holds open for a moment is not taken for a leak.
+        auto settled_fds = [pid]() {
+            int fewest = process_fds(pid);
+            for (int look = 0; look < 5; look++) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                const int fds = process_fds(pid);
+                if (fds >= 0 && (fewest < 0 || fds < fewest)) fewest = fds;
+            }
+            return fewest;
+        };
         if (cycle == 0) {
             rss_after_first = process_rss_kb(pid);
-            fds_after_first = process_fds(pid);
+            fds_after_first = settled_fds();
         }
         rss_last = process_rss_kb(pid);
-        fds_last = process_fds(pid);
+        fds_last = settled_fds();
     }
     ASSERT_TRUE(alive()) << "the game ended";
     kill(pid, SIGKILL);
