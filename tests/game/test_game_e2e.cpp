@@ -328,7 +328,10 @@ TEST_F(GameEndToEnd, AttractLoopSkipsThroughItsScreensAndTheAttractGameWithoutGr
     waitpid(pid, &status, 0);
     close(board);
 
-    EXPECT_LE(fds_last, fds_after_first) << "descriptors grew";
+    // One descriptor may be held for minutes (the music stream of the venue
+    // on screen, which the first look may fall between tracks of); a leak
+    // grows with every cycle.
+    EXPECT_LE(fds_last, fds_after_first + 1) << "descriptors grew";
     EXPECT_LT(rss_last - rss_after_first, 16 * 1024) << "resident size grew from " << rss_after_first << " kB to "
                                                      << rss_last << " kB";
     std::string log = run_output("cat var/toserver/logs/error_*.log 2>/dev/null");
