@@ -328,9 +328,9 @@ TEST_F(GameEndToEnd, AttractLoopSkipsThroughItsScreensAndTheAttractGameWithoutGr
     waitpid(pid, &status, 0);
     close(board);
 
-    // One descriptor may be held for minutes (the music stream of the venue
-    // on screen, which the first look may fall between tracks of); a leak
-    // grows with every cycle.
+    // A descriptor that the screen on show holds for as long as it shows (a
+    // stream or a connection) may be open at the last look and not at the
+    // first; a leak grows with every cycle.
     EXPECT_LE(fds_last, fds_after_first + 1) << "descriptors grew";
     EXPECT_LT(rss_last - rss_after_first, 16 * 1024) << "resident size grew from " << rss_after_first << " kB to "
                                                      << rss_last << " kB";
