@@ -92,6 +92,9 @@ static void dns_ping_advance(int row_index)
         break;
     case DNS_PING_TAKE_RECORD:
         p_row->mpConnect = ConnectIOQ::getIOQ();
+        // The row polls its record; no completion callback, set once here
+        // (the connect thread reads it when it finishes each connect).
+        if (p_row->mpConnect != nullptr) p_row->mpConnect->mpCallback = nullptr;
         p_row->mStep = (p_row->mpConnect != nullptr) ? DNS_PING_CONNECT : DNS_PING_IDLE;
         break;
     case DNS_PING_CONNECT:
@@ -102,7 +105,6 @@ static void dns_ping_advance(int row_index)
         p_row->mStats.mSent = 0;
         p_row->mStats.mReceived = 0;
         pthread_mutex_unlock(&sRowLock);
-        p_row->mpConnect->mpCallback = nullptr;
         p_row->mpConnect->mDescriptor = 0;
         p_row->mpConnect->mResult = CIOQ_RESULT_PENDING;
         queConnectToHost(p_row->mpConnect, row_index, DNS_PING_BASE_PORT + row_index, DNS_PING_CONNECT_MSEC);

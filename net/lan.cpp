@@ -626,7 +626,8 @@ void net_handler_startup(void)
     if (sbStarted) return;
     sbStarted = true;
     sbStopping = false;
-    init_resource();
+    // The resource locks are made once by the program's start-up
+    // (init_resource), before any thread that takes them.
     // The queue heads are kept across a shutdown and a new start.
     if (spFreeQueue == nullptr) spFreeQueue = qnode_queue_create();
     if (spFilledQueue == nullptr) spFilledQueue = qnode_queue_create();

@@ -13,6 +13,7 @@
 
 #include "foundation/debug.h"
 #include "foundation/qnode.h"
+#include "foundation/resource_lock.h"
 #include "net/dns_handler.h"
 #include "net/lan.h"
 
@@ -96,6 +97,7 @@ int main(int argc, char** argv)
     signal(SIGTERM, lanlink_on_signal);
     signal(SIGINT, lanlink_on_signal);
     init_qnodes();
+    init_resource();
     ConnectIOQ::setInterfaceName(p_interface);
     ConnectIOQ::initDNSCache();
     net_set_state_id((int32_t)state);
