@@ -85,7 +85,7 @@ bool network_config_write(void)
         debug_printf("network_config_write: the configuration does not fit\n");
         return false;
     }
-    const bool b_written = system_action_write_system_file(NETWORK_CONFIG_FILE, text, (uint32_t)length);
-    if (!b_written) debug_printf("network_config_write: %s not written\n", NETWORK_CONFIG_FILE);
+    const bool b_written = system_action_write_network_config(text, (uint32_t)length);
+    if (!b_written) debug_printf("network_config_write: %s not written\n", SYSTEM_NETWORK_CONFIG_FILE);
     return b_written;
 }
