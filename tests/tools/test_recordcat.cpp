@@ -2,6 +2,8 @@
 // text and refuses damaged files with exit status 1.
 #include <gtest/gtest.h>
 
+#include "tests/tools/tool_run.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -14,23 +16,9 @@
 
 namespace {
 
-struct ToolRun {
-    int mStatus;
-    std::string mOut;
-};
-
 ToolRun recordcat(const std::string& path)
 {
-    const std::string command = std::string(GAME_TOOLS_DIR) + "/recordcat '" + path + "' 2>&1 </dev/null";
-    ToolRun run = {-1, ""};
-    FILE* p_pipe = popen(command.c_str(), "r");
-    if (p_pipe == nullptr) return run;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, p_pipe)) > 0) run.mOut.append(buffer, n);
-    const int status = pclose(p_pipe);
-    run.mStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return tool_run(std::string(GAME_TOOLS_DIR) + "/recordcat '" + path + "' 2>&1 </dev/null");
 }
 
 void write_raw(const char* p_path, const void* p_bytes, size_t size)

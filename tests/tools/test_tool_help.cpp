@@ -2,6 +2,8 @@
 // and exit status 0.
 #include <gtest/gtest.h>
 
+#include "tests/tools/tool_run.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <dirent.h>
@@ -10,23 +12,9 @@
 #include <sys/wait.h>
 #include <vector>
 
-struct HelpRun {
-    int mStatus;
-    std::string mOut;
-};
-
-static HelpRun run_help(const std::string& tool)
+static ToolRun run_help(const std::string& tool)
 {
-    const std::string command = std::string(GAME_TOOLS_DIR) + "/" + tool + " --help 2>/dev/null </dev/null";
-    HelpRun run = {-1, ""};
-    FILE* p_pipe = popen(command.c_str(), "r");
-    if (p_pipe == nullptr) return run;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, p_pipe)) > 0) run.mOut.append(buffer, n);
-    const int status = pclose(p_pipe);
-    run.mStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return tool_run(std::string(GAME_TOOLS_DIR) + "/" + tool + " --help 2>/dev/null </dev/null");
 }
 
 // The folders of tools/ that build a program (those with a main.cpp).
@@ -68,7 +56,7 @@ TEST(ToolHelp, EveryToolPrintsItsUsageAndExitsZero)
     std::vector<std::string> listed;
     for (const Case& c : kCases) {
         listed.push_back(c.mpTool);
-        const HelpRun run = run_help(c.mpTool);
+        const ToolRun run = run_help(c.mpTool);
         EXPECT_EQ(run.mStatus, 0) << c.mpTool;
         EXPECT_EQ(run.mOut.rfind(c.mpUsage, 0), 0u) << c.mpTool << ": " << run.mOut;
         EXPECT_FALSE(run.mOut.empty() || run.mOut.back() != '\n') << c.mpTool;
