@@ -247,6 +247,15 @@ static LAN_PEER* lan_add_peer(uint32_t address)
 typedef void (*LanHeartbeatFunc)(const LAN_PEER* p_table, uint32_t sender);
 typedef void (*LanHelloFunc)(const uint8_t* p_payload, uint32_t sender);
 
+// The error log's line of a change of role: the operator (and the tests)
+// see which cabinet leads the link.
+static void lan_log_role(const char* p_role, uint32_t primary)
+{
+    char text[32];
+    ConnectIOQ::ipToText(primary, text, sizeof text);
+    debug_logf("net: LAN %s, primary %s", p_role, text);
+}
+
 static void lan_idle_heartbeat(const LAN_PEER* p_table, uint32_t sender)
 {
     if (sender == sLink.mOwnAddress) return;
@@ -255,6 +264,7 @@ static void lan_idle_heartbeat(const LAN_PEER* p_table, uint32_t sender)
     sLink.mMode = LAN_MODE_SECONDARY;
     sLink.mStepMsec = 0;
     memcpy(sLink.mPeers, p_table, sizeof sLink.mPeers);
+    lan_log_role("secondary", sLink.mPeers[0].mAddress);
 }
 
 static void lan_idle_hello(const uint8_t* p_payload, uint32_t sender)
@@ -268,6 +278,7 @@ static void lan_idle_hello(const uint8_t* p_payload, uint32_t sender)
     sLink.mPeers[0].mbUsed = 1;
     sLink.mPeers[0].mAddress = sLink.mOwnAddress;
     sLink.mStepMsec = 0;
+    lan_log_role("primary", sLink.mOwnAddress);
 }
 
 static void lan_primary_heartbeat(const LAN_PEER* p_table, uint32_t sender)
