@@ -48,6 +48,7 @@ struct CLIENT_MANAGER {
     std::atomic<bool> mbChat;
     PLAYER_COMMUNICATION mChat;
     std::atomic<bool> mbStopping;
+    uint32_t mServerAddress;  // of the last successful client_enable_net_game; main thread only
 };
 
 struct CLIENT_THREAD_ARG {
@@ -199,6 +200,12 @@ bool client_manager_in_match(CLIENT_MANAGER* p_manager)
 bool client_manager_is_connected(CLIENT_MANAGER* p_manager)
 {
     return player_is_connected(client_manager_get_player(p_manager));
+}
+
+uint32_t client_manager_server_address(CLIENT_MANAGER* p_manager)
+{
+    ASSERT_OR_RETURN(p_manager != NULL, 0);
+    return client_manager_is_connected(p_manager) ? p_manager->mServerAddress : 0;
 }
 
 bool client_manager_player_connected(CLIENT_MANAGER* p_manager)
@@ -456,6 +463,7 @@ bool client_enable_net_game_port(CLIENT_MANAGER* p_manager, uint32_t address, in
     player_reset_session(p_own);
     p_manager->mLastPacketUsec = mono_clock_usec();
     bool b_connected = client_connect_port(p_own, address, port);
+    p_manager->mServerAddress = b_connected ? address : 0;
     if (!b_connected) {
         char text[32];
         ConnectIOQ::ipToText(address, text, sizeof text);

@@ -53,6 +53,9 @@ bool client_manager_in_match(CLIENT_MANAGER* p_manager);
 // Connected to a game server / its own player connected.
 bool client_manager_is_connected(CLIENT_MANAGER* p_manager);
 bool client_manager_player_connected(CLIENT_MANAGER* p_manager);
+// The server address client_enable_net_game last connected to, while that
+// connection is open; 0 otherwise.
+uint32_t client_manager_server_address(CLIENT_MANAGER* p_manager);
 // The own network player's team.
 int32_t client_manager_player_team(CLIENT_MANAGER* p_manager);
 

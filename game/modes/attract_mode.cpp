@@ -18,12 +18,12 @@
 #include "game/app/main.h"
 #include "game/flow/mode.h"
 #include "game/modes/attract_mode_internal.h"
+#include "game/modes/main_menu_mode.h"
 #include "game/modes/vs_attract_mode.h"
 #include "game/play/common_mode.h"
 #include "game/ui/ui_money.h"
 #include "graphics/2d/fonts.h"
 #include "net/client.h"
-#include "net/dns_handler.h"
 #include "net/lan.h"
 #include "net/lobby.h"
 #include "net/player.h"
@@ -427,12 +427,7 @@ static void attract_lobby_init(void)
     main_fill_player_location(&player);
     client_manager_set_player_data(p_client, &player);
     // Only a cabinet that offers remote play joins the lobby.
-    if (g_nonvol.ltyp != 0 && !client_manager_player_connected(p_client)) {
-        const uint32_t server = ConnectIOQ::getServerIP(1);
-        bool b_connected = server != 0 && client_enable_net_game(p_client, server);
-        const uint32_t primary = net_get_primary_address();
-        if (!b_connected && primary != 0) client_enable_net_game(p_client, primary);
-    }
+    if (g_nonvol.ltyp != 0) main_menu_connect_lobby_server();
 }
 
 // The lobby's entries as lines: not this cabinet's own player, of this

@@ -183,6 +183,28 @@ static bool main_menu_lan_primary_reachable(void)
     return p_server != nullptr && p_server->mbListening;
 }
 
+MainMenuLobbyServer main_menu_connect_lobby_server(void)
+{
+    CLIENT_MANAGER* p_manager = main_get_client_manager();
+    if (p_manager == nullptr || client_manager_get_player(p_manager) == nullptr) return MAIN_MENU_SERVER_NONE;
+    const uint32_t service = ConnectIOQ::getServerIP(DNS_SERVER_GAME);
+    const uint32_t primary = main_menu_lan_primary_reachable() ? net_get_primary_address() : 0;
+    if (client_manager_player_connected(p_manager)) {
+        // On the LAN's server while the LAN has another primary now (this
+        // cabinet took the lead for itself before it heard the others, or
+        // the primary was replaced): the lobby of the cabinets is there.
+        const uint32_t address = client_manager_server_address(p_manager);
+        const bool b_follow = service == 0 && primary != 0 && address != 0 && address != primary;
+        if (!b_follow) return MAIN_MENU_SERVER_CONNECTED;
+        debug_logf("main_menu_connect_lobby_server: the LAN's primary moved, the lobby follows it\n");
+        client_manager_clear_match_records(p_manager);
+        player_close_socket(client_manager_get_player(p_manager));
+    }
+    if (service != 0 && client_enable_net_game(p_manager, service)) return MAIN_MENU_SERVER_SERVICE;
+    if (primary != 0 && client_enable_net_game(p_manager, primary)) return MAIN_MENU_SERVER_LAN;
+    return MAIN_MENU_SERVER_NONE;
+}
+
 void main_menu_net_enter(void)
 {
     CLIENT_MANAGER* p_manager = main_get_client_manager();
@@ -199,19 +221,18 @@ void main_menu_net_enter(void)
         common_mode_set_status("Offline");
         return;
     }
-    if (client_manager_player_connected(p_manager)) {
-        common_mode_set_status("Connected");
-    } else if (client_enable_net_game(p_manager, ConnectIOQ::getServerIP(DNS_SERVER_GAME))) {
+    switch (main_menu_connect_lobby_server()) {
+    case MAIN_MENU_SERVER_CONNECTED: common_mode_set_status("Connected"); break;
+    case MAIN_MENU_SERVER_SERVICE: {
         char host[32];
         ConnectIOQ::getServerIPText(DNS_SERVER_GAME, host, sizeof host);
         char status[64];
         snprintf(status, sizeof status, "Connected to %s", host);
         common_mode_set_status(status);
-    } else if (main_menu_lan_primary_reachable() && client_enable_net_game(p_manager, net_get_primary_address())) {
-        common_mode_set_status("Connected to LAN");
-    } else {
-        common_mode_set_status("Offline");
-        return;
+        break;
+    }
+    case MAIN_MENU_SERVER_LAN: common_mode_set_status("Connected to LAN"); break;
+    case MAIN_MENU_SERVER_NONE: common_mode_set_status("Offline"); return;
     }
     if (client_manager_not_accepting(p_manager)) common_mode_set_status("Not accepting challengers");
     if (p_player->mState != NET_PLAYER_IN_LOBBY) client_join_remote_lobby(p_player);

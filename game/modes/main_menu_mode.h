@@ -81,12 +81,26 @@ void main_menu_start_tournament(void);
 // points per game, 15 when that is 0. The environment's GAME_TEST_VS_POINTS
 // (1 to 999) takes their place, for whole-game tests of short games.
 int32_t main_menu_versus_points_to_win(int32_t table_type);
+// GAME_TEST_VS_POINTS when it holds 1 to 999, else 0: whole-game tests play
+// short versus and remote games to it.
+int32_t main_menu_test_points_to_win(void);
 
 // The nearest available item from `from` in direction `step` (-1 up, +1
 // down), not wrapping; `from` itself when none is.
 int32_t main_menu_step_item(const uint8_t* p_available, int32_t count, int32_t from, int32_t step);
 // The nearest available item before `from`, wrapping; `from` when none is.
 int32_t main_menu_previous_available(const uint8_t* p_available, int32_t count, int32_t from);
+
+// The lobby's server for the client: kept while connected, unless it is the
+// LAN's server and the LAN has another primary now (then the client moves
+// there); else the online service's game server, else the LAN primary's.
+enum MainMenuLobbyServer {
+    MAIN_MENU_SERVER_NONE,
+    MAIN_MENU_SERVER_CONNECTED,  // already connected
+    MAIN_MENU_SERVER_SERVICE,
+    MAIN_MENU_SERVER_LAN,
+};
+MainMenuLobbyServer main_menu_connect_lobby_server(void);
 
 // Network status, lobby and the versus-remote item's availability.
 void main_menu_net_enter(void);

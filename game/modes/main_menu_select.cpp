@@ -397,16 +397,21 @@ void game_menu_draw(void)
 
 // ---- game start ----
 
+int32_t main_menu_test_points_to_win(void)
+{
+    const char* p_test_points = getenv("GAME_TEST_VS_POINTS");
+    if (p_test_points == nullptr) return 0;
+    char* p_end = nullptr;
+    const long points = strtol(p_test_points, &p_end, 10);
+    if (p_end == p_test_points || *p_end != '\0' || points < 1 || points > 999) return 0;
+    return (int32_t)points;
+}
+
 int32_t main_menu_versus_points_to_win(int32_t table_type)
 {
     ASSERT_OR_RETURN(table_type >= 0 && table_type < NONVOL_NUM_RULE_SETS, GAME_INIT_DEFAULT_POINTS);
-    // Whole-game tests play short games: GAME_TEST_VS_POINTS, 1 to 999.
-    const char* p_test_points = getenv("GAME_TEST_VS_POINTS");
-    if (p_test_points != nullptr) {
-        char* p_end = nullptr;
-        long points = strtol(p_test_points, &p_end, 10);
-        if (p_end != p_test_points && *p_end == '\0' && points >= 1 && points <= 999) return (int32_t)points;
-    }
+    const int32_t test_points = main_menu_test_points_to_win();
+    if (test_points > 0) return test_points;
     int32_t points = (int32_t)g_nonvol.ptspergame[table_type];
     return points == 0 ? GAME_INIT_DEFAULT_POINTS : points;
 }

@@ -71,6 +71,8 @@ void match_menu_set_table_type(int32_t table_type)
 int32_t match_menu_challenge_points(int32_t table_type)
 {
     if (table_type < 0 || table_type >= GAME_INIT_NUM_RULES) return GAME_INIT_DEFAULT_POINTS;
+    const int32_t test_points = main_menu_test_points_to_win();
+    if (test_points > 0) return test_points;
     return MATCH_MENU_POINTS[table_type];
 }
 

@@ -28,7 +28,8 @@ void match_menu_build_list(void);
 // The table type the challenge names (chosen before the list opens; the
 // list takes the main menu's choice when it opens).
 void match_menu_set_table_type(int32_t table_type);
-// The points to win a challenge sends: the table type's default points.
+// The points to win a challenge sends: the table type's default points
+// (GAME_TEST_VS_POINTS in their place, as for versus games).
 int32_t match_menu_challenge_points(int32_t table_type);
 // The incoming-challenge popup shared by the main-menu screens (the list
 // takes the main menu's when it opens); null leaves the list without one.

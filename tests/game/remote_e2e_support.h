@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -38,6 +39,13 @@ inline std::string read_file(const std::string& path)
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+inline long long mtime_nsec(const std::string& path)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return -1;
+    return (long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
 }
 
 inline void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
@@ -142,6 +150,27 @@ protected:
         return names;
     }
 
+    // The rows of the versus game's submodes since it last entered the
+    // versus mode, in order, each stay once (0 loading, 1 round opening,
+    // 2 next shot, 3 results, ...).
+    std::vector<int> versus_rows(const Cabinet& cabinet)
+    {
+        std::istringstream in(read_file(cabinet.mDir + "/frames.txt"));
+        std::string line;
+        std::vector<int> rows;
+        bool b_in_versus = false;
+        while (std::getline(in, line)) {
+            if (line.compare(0, 5, "mode ") == 0) {
+                b_in_versus = line.compare(5, 7, "versus ") == 0;
+                rows.clear();
+            } else if (b_in_versus && line.compare(0, 8, "submode ") == 0) {
+                const int row = atoi(line.c_str() + 8);
+                if (rows.empty() || rows.back() != row) rows.push_back(row);
+            }
+        }
+        return rows;
+    }
+
     std::string last_mode(const Cabinet& cabinet)
     {
         std::vector<std::string> names = modes(cabinet);
@@ -170,9 +199,10 @@ protected:
     }
 
     // Both in the main menu; the first challenges the second from the
-    // remote-player list (versus remote, Lucky 13, the first row), the
-    // second accepts; both enter the versus game.
-    void meet_and_start()
+    // remote-player list (versus remote, the table `table_rows` rows down
+    // the table select: 0 Lucky 13, 3 Professional; the first row of the
+    // list), the second accepts; both enter the versus game.
+    void meet_and_start(int table_rows = 0)
     {
         ASSERT_TRUE(open_main_menu(mCabinets[0])) << "a: " << last_mode(mCabinets[0]);
         ASSERT_TRUE(open_main_menu(mCabinets[1])) << "b: " << last_mode(mCabinets[1]);
@@ -180,7 +210,9 @@ protected:
         const char* const kDown = "move 0 -400 120; wait 1200";
         std::string menus;
         for (int ii = 0; ii < 3; ii++) menus += std::string(kDown) + "; ";
-        menus += "tap SELECT; wait 3000; tap SELECT; wait 3000; tap SELECT";  // remote, Lucky 13, challenge
+        menus += "tap SELECT; wait 3000; ";  // remote
+        for (int ii = 0; ii < table_rows; ii++) menus += std::string(kDown) + "; ";
+        menus += "tap SELECT; wait 3000; tap SELECT";  // the table, the challenge
         ASSERT_TRUE(board(mCabinets[0], menus));
         sleep_ms(3000);
         ASSERT_TRUE(board(mCabinets[1], "tap SELECT"));  // Accept on the being-challenged page
@@ -209,6 +241,67 @@ protected:
         EXPECT_EQ(a_state, b_state) << "the shot ended differently on the two cabinets";
         EXPECT_EQ(last_mode(mCabinets[0]), "versus");
         EXPECT_EQ(last_mode(mCabinets[1]), "versus");
+    }
+
+    static std::string shot_file(const Cabinet& cabinet, int shot)
+    {
+        return cabinet.mDir + "/var/shots/temp/shot" + std::to_string(shot) + ".og";
+    }
+
+    // The whole match: each cabinet throws its own side's pucks from its own
+    // FIFO (the challenger's left side opens; a round without points
+    // reverses the order), and the other cabinet replays each one: every
+    // shot ends the same on both, byte for byte. Returns when both show the
+    // match's results (at most three rounds).
+    void play_match_to_its_end(const std::string& flick)
+    {
+        long long round_start[2] = {-1, -1};
+        bool b_left_first = true;
+        bool b_over = false;
+        for (int round = 0; round < 3 && !b_over; round++, b_left_first = !b_left_first) {
+            SCOPED_TRACE("round " + std::to_string(round + 1));
+            for (int shot = 1; shot <= 8; shot++) {
+                SCOPED_TRACE("shot " + std::to_string(shot));
+                const int thrower = (shot % 2 == 1) == b_left_first ? 0 : 1, watcher = 1 - thrower;
+                const std::string thrown = shot_file(mCabinets[thrower], shot);
+                const std::string replayed = shot_file(mCabinets[watcher], shot);
+                // A flick before the puck is in the hand (the other side's
+                // puck still on its way, the views after a shot) is not taken.
+                bool b_thrown = false;
+                for (int attempt = 0; attempt < 16 && !b_thrown; attempt++) {
+                    ASSERT_TRUE(board(mCabinets[thrower], flick));
+                    for (int waited = 0; waited < 5000 && !b_thrown; waited += 100) {
+                        b_thrown = mtime_nsec(thrown) > round_start[thrower];
+                        if (!b_thrown) sleep_ms(100);
+                    }
+                    ASSERT_TRUE(running(mCabinets[0]) && running(mCabinets[1]));
+                }
+                ASSERT_TRUE(b_thrown) << "cabinet " << thrower << " did not throw";
+                for (int waited = 0; waited < 20000; waited += 100) {
+                    if (mtime_nsec(replayed) > round_start[watcher] && read_file(replayed) == read_file(thrown)) break;
+                    sleep_ms(100);
+                }
+                const std::string state = read_file(thrown);
+                ASSERT_FALSE(state.empty());
+                ASSERT_EQ(read_file(replayed), state) << "the shot ended differently on the two cabinets";
+            }
+            for (int ii = 0; ii < 2; ii++) round_start[ii] = mtime_nsec(shot_file(mCabinets[ii], 8));
+            // The match's results on both, or the next round's opening.
+            bool b_next = false;
+            std::vector<int> rows[2];
+            for (int waited = 0; waited < 60000 && !b_over && !b_next; waited += 250) {
+                sleep_ms(250);
+                for (int ii = 0; ii < 2; ii++) rows[ii] = versus_rows(mCabinets[ii]);
+                auto results = [](const std::vector<int>& r) { return std::count(r.begin(), r.end(), 3) > 0; };
+                auto openings = [](const std::vector<int>& r) { return std::count(r.begin(), r.end(), 1); };
+                b_over = results(rows[0]) && results(rows[1]);
+                b_next = openings(rows[0]) >= round + 2 && openings(rows[1]) >= round + 2;
+            }
+            ASSERT_TRUE(b_over || b_next) << "after the round: cabinet a's last row "
+                                          << (rows[0].empty() ? -1 : rows[0].back()) << ", b's "
+                                          << (rows[1].empty() ? -1 : rows[1].back());
+        }
+        ASSERT_TRUE(b_over) << "no result after three rounds";
     }
 
     TempDirScope mTemp;

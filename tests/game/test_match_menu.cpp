@@ -16,6 +16,7 @@
 #include "foundation/mono_clock.h"
 #include "game/app/main.h"
 #include "game/flow/mode.h"
+#include "game/modes/main_menu_mode.h"
 #include "game/modes/match_menu.h"
 #include "game/modes/popup_menu.h"
 #include "game/play/game_state.h"
@@ -212,4 +213,26 @@ TEST(MatchMenuPoints, TheTablesDefaultPointsGoWithAChallenge)
     for (int ii = 0; ii < 5; ii++) EXPECT_EQ(match_menu_challenge_points(ii), expected[ii]);
     EXPECT_EQ(match_menu_challenge_points(5), 15);
     EXPECT_EQ(match_menu_challenge_points(-1), 15);
+}
+
+// Whole-game tests shorten versus and remote games alike; anything but a
+// plain number from 1 to 999 leaves the operator's points.
+TEST(MatchMenuPoints, TheTestPointsTakeThePlaceOfEveryTablesPointsWhenValid)
+{
+    struct Case {
+        const char* mValue;
+        int32_t mPoints;
+    };
+    const Case cases[] = {{"1", 1}, {"999", 999}, {"0", 0}, {"1000", 0}, {"-3", 0}, {"12x", 0}, {"", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mValue);
+        setenv("GAME_TEST_VS_POINTS", c.mValue, 1);
+        EXPECT_EQ(main_menu_test_points_to_win(), c.mPoints);
+        EXPECT_EQ(match_menu_challenge_points(2), c.mPoints > 0 ? c.mPoints : 12);
+        if (c.mPoints > 0) {
+            EXPECT_EQ(main_menu_versus_points_to_win(2), c.mPoints);
+        }
+    }
+    unsetenv("GAME_TEST_VS_POINTS");
+    EXPECT_EQ(main_menu_test_points_to_win(), 0);
 }

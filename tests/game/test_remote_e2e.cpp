@@ -3,13 +3,18 @@
 // through tools/gameserver on loopback inside a network namespace of the
 // test's own (so no other game on the machine sees their lobby). One
 // cabinet challenges from the remote-player list, the other accepts; both
-// play the versus game; the first shot, thrown from the challenger's FIFO,
-// ends in the same state on both (its shot files compared byte for byte).
-// A second test ends one cabinet mid-game: the other returns to the main
-// menu with its next game free.
+// play a whole match on the Professional table to one point, each side thrown from its own
+// cabinet's FIFO: every shot ends in the same state on both (the shot files
+// compared byte for byte), and both reach the same result. A second test
+// ends one cabinet mid-game: the other returns to the main menu with its
+// next game free.
 #include "tests/game/remote_e2e_support.h"
 
 #include <sched.h>
+
+#include "sim/scoring.h"
+#include "sim/shot_simulator.h"
+#include "sim/sim_table.h"
 
 using namespace remote_e2e;
 
@@ -26,6 +31,7 @@ protected:
         if (geteuid() != 0 || unshare(CLONE_NEWNET) != 0) GTEST_SKIP() << "no network namespace";
         ASSERT_EQ(system("ip link set lo up"), 0);
         ASSERT_EQ(system("mkdir -p host/var"), 0);
+        setenv("GAME_TEST_VS_POINTS", "1", 1);  // the challenger's games play to one point
         mHostPid = fork();
         if (mHostPid == 0) {
             if (freopen("host/out.txt", "w", stdout) == nullptr) _exit(126);
@@ -41,6 +47,7 @@ protected:
     void TearDown() override
     {
         RemoteCabinets::TearDown();
+        unsetenv("GAME_TEST_VS_POINTS");
         if (mHostPid > 0) {
             kill(mHostPid, SIGTERM);
             int status = 0;
@@ -51,10 +58,27 @@ protected:
     pid_t mHostPid = -1;
 };
 
-TEST_F(RemoteMatchEndToEnd, AChallengeAcceptedPlaysTheSameShotOnBothCabinets)
+TEST_F(RemoteMatchEndToEnd, AChallengeAcceptedPlaysAWholeMatchToTheSameResultOnBothCabinets)
 {
-    meet_and_start();
-    expect_the_same_first_shot();
+    meet_and_start(3);
+    play_match_to_its_end("throw 1680 400");
+    // The last round had a winner (a round without points plays another),
+    // the same on both: the end state is the same file.
+    SHOT_SIMULATOR sim;
+    shot_simulator_init(RULES_PROFESSIONAL, &sim);
+    ASSERT_TRUE(shot_simulator_load_state(&sim, shot_file(mCabinets[1], 8).c_str()));
+    EXPECT_EQ(sim.mCurrentState.mNumPucks, 8);
+    EXPECT_NE(sim_state_compute_score(RULES_PROFESSIONAL, &sim.mCurrentState), 0) << "the match ended without points";
+    // Both leave the match the same way.
+    std::string after[2];
+    for (int waited = 0; waited < 60000; waited += 250) {
+        for (int ii = 0; ii < 2; ii++) after[ii] = last_mode(mCabinets[ii]);
+        if (after[0] != "versus" && after[1] != "versus") break;
+        sleep_ms(250);
+    }
+    EXPECT_NE(after[0], "versus");
+    EXPECT_EQ(after[0], after[1]);
+    EXPECT_TRUE(running(mCabinets[0]) && running(mCabinets[1]));
 }
 
 TEST_F(RemoteMatchEndToEnd, ADroppedOpponentSendsThePlayerToTheMainMenuWithTheNextGameFree)

@@ -173,7 +173,9 @@ TEST(VsMatchWinner, PointsToWinTheHigherTotalWinsATieAtTheGoalPlaysOn)
         g_game_paid_start = 1;
         EXPECT_EQ(vs_check_match_winner(&gm), c.mbPlayOn);
         EXPECT_EQ(g_game_paid_start != 0, c.mbLadder);
-        if (!c.mbPlayOn) EXPECT_EQ(vs_winner(&gm), c.mWinner);
+        if (!c.mbPlayOn) {
+            EXPECT_EQ(vs_winner(&gm), c.mWinner);
+        }
     }
     g_game_paid_start = 0;
 }
