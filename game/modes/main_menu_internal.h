@@ -44,7 +44,9 @@ uint32_t main_menu_read_presses(float dt);
 // challenge popup takes the input (it is processed then); otherwise true
 // with the pressed switches.
 bool main_menu_begin_tick(float dt, uint32_t* p_presses);
-void main_menu_draw_incoming_popup(void);
+// The screen's countdown (unless the incoming page is open: it has its
+// own), then the incoming page: the last draws of each main menu screen.
+void main_menu_draw_countdown_and_popup(void);
 
 // Rows of the mode.
 void main_menu_game_select_init(void);

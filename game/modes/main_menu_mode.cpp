@@ -135,11 +135,19 @@ bool main_menu_begin_tick(float dt, uint32_t* p_presses)
     return true;
 }
 
-void main_menu_draw_incoming_popup(void)
+static void main_menu_draw_incoming_popup(void)
 {
     if (!popup_menu_is_open(&gMainMenuIncoming)) return;
     popup_menu_draw(&gMainMenuIncoming);
     main_menu_draw_challenger();
+}
+
+void main_menu_draw_countdown_and_popup(void)
+{
+    // The countdown over the screen's pictures, which cover it otherwise; an
+    // incoming challenge's page shows it in its own box.
+    if (!mode_change_pending() && !popup_menu_is_open(&gMainMenuIncoming)) ui_timer_draw(1.0f, 600.0f, 30.0f);
+    main_menu_draw_incoming_popup();
 }
 
 int32_t main_menu_step_item(const uint8_t* p_available, int32_t count, int32_t from, int32_t step)
@@ -494,9 +502,7 @@ void main_menu_game_select_draw(void)
     if (previous != current) ui_element_draw(&sGameSelect[GS_PUCK + previous], false, false, false);
     for (int32_t item = 0; item < MAIN_MENU_NUM_ITEMS; item++)
         if (item != current && item != previous) ui_element_draw(&sGameSelect[GS_PUCK + item], false, false, false);
-    // The countdown over the screen's pictures, which cover it otherwise.
-    if (!mode_change_pending()) ui_timer_draw(1.0f, 600.0f, 30.0f);
-    main_menu_draw_incoming_popup();
+    main_menu_draw_countdown_and_popup();
 }
 
 void main_menu_game_select_exit(void) { g_tip_category = gMainMenu.mSelectedItem; }

@@ -219,9 +219,7 @@ void computer_menu_draw(void)
         if (item != current) ui_element_draw(&sOpponentElements[item].mName, false, false, false);
     ui_element_draw(&sComputerFixed[CS_ARROW], false, false, false);
     if (current >= 0 && current < sNumOpponents) ui_element_draw(&sOpponentElements[current].mName, false, false, false);
-    // The countdown over the screen's pictures, which cover it otherwise.
-    if (!mode_change_pending()) ui_timer_draw(1.0f, 600.0f, 30.0f);
-    main_menu_draw_incoming_popup();
+    main_menu_draw_countdown_and_popup();
 }
 
 // ---- table and rules select ----
@@ -390,9 +388,7 @@ void game_menu_draw(void)
         ui_element_draw(&sTables[previous].mPuck, false, false, false);
     for (int32_t table = 0; table < MAIN_MENU_NUM_TABLES; table++)
         if (table != current && table != previous) ui_element_draw(&sTables[table].mPuck, false, false, false);
-    // The countdown over the screen's pictures, which cover it otherwise.
-    if (!mode_change_pending()) ui_timer_draw(1.0f, 600.0f, 30.0f);
-    main_menu_draw_incoming_popup();
+    main_menu_draw_countdown_and_popup();
 }
 
 // ---- game start ----

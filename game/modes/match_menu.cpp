@@ -343,7 +343,8 @@ void main_menu_draw_challenger(void)
 {
     MATCH_REQUEST request;
     if (!client_manager_get_pending_challenge(main_get_client_manager(), &request)) return;
-    TextContext ctx = match_menu_text(MATCH_MENU_INFO_FONT, 0xFFFFFFFFu, 320.0f, 109.0f, FONT_ALIGN_CENTER);
+    // Between the page's last item and its hint line.
+    TextContext ctx = match_menu_text(MATCH_MENU_INFO_FONT, 0xFFFFFFFFu, 320.0f, 205.0f, FONT_ALIGN_CENTER);
     font_set_scale(&ctx, 0.8f, 0.8f);
     font_printf_fit_shadowed(&ctx, 600.0f, "%s\n", player_data_get_name_at_location(&request.mChallenger));
     font_printf_fit_shadowed(&ctx, 600.0f, "%s\n", player_data_get_place(&request.mChallenger));

@@ -7,18 +7,13 @@
 // the first shot ends the same on both. Skipped where the machine refuses
 // namespaces.
 #include "tests/game/remote_e2e_support.h"
+#include "tests/support/test_lan.h"
 
 #include <dirent.h>
 
 using namespace remote_e2e;
 
 namespace {
-
-int run_quiet(const std::string& command)
-{
-    const int status = system((command + " >/dev/null 2>&1").c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 std::string run_output(const std::string& command)
 {
@@ -42,37 +37,21 @@ protected:
     {
         std::string reason;
         if (!find_game(&reason)) GTEST_SKIP() << reason;
-        mPrefix = "gm" + std::to_string(getpid());
-        mBridge = mPrefix + "lan";
-        if (geteuid() != 0 || run_quiet("ip netns add " + mBridge) != 0)
-            GTEST_SKIP() << "network namespaces are not available here (needs root and ip netns)";
-        mbMade = true;
-        ASSERT_EQ(0, run_quiet("ip -n " + mBridge + " link add br0 type bridge mcast_snooping 0"));
-        ASSERT_EQ(0, run_quiet("ip -n " + mBridge + " link set br0 up"));
-        for (int ii = 1; ii <= 2; ii++) {
-            const std::string ns = cabinet_ns(ii);
-            const std::string port = "p" + std::to_string(ii);
-            ASSERT_EQ(0, run_quiet("ip netns add " + ns));
-            mNamespaces++;
-            ASSERT_EQ(0, run_quiet("ip -n " + ns + " link set lo up"));
-            ASSERT_EQ(0, run_quiet("ip link add " + port + " netns " + mBridge + " type veth peer name eth0 netns " + ns));
-            ASSERT_EQ(0, run_quiet("ip -n " + mBridge + " link set " + port + " master br0 up"));
-            ASSERT_EQ(0, run_quiet("ip -n " + ns + " addr add " + cabinet_address(ii) + "/24 dev eth0"));
-            ASSERT_EQ(0, run_quiet("ip -n " + ns + " link set eth0 up"));
-            ASSERT_EQ(0, run_quiet("ip -n " + ns + " route add 224.0.0.0/4 dev eth0"));
+        std::string error;
+        if (!test_lan_make(&mLan, "gm", 2, &error)) {
+            if (!mLan.mbMade) GTEST_SKIP() << error;
+            FAIL() << error;
         }
     }
 
     void TearDown() override
     {
         RemoteCabinets::TearDown();
-        if (!mbMade) return;
-        for (int ii = 1; ii <= mNamespaces; ii++) run_quiet("ip netns del " + cabinet_ns(ii));
-        run_quiet("ip netns del " + mBridge);
+        test_lan_free(&mLan);
     }
 
-    std::string cabinet_ns(int ii) const { return mPrefix + "c" + std::to_string(ii); }
-    static std::string cabinet_address(int ii) { return "192.0.2.1" + std::to_string(ii); }
+    std::string cabinet_ns(int ii) const { return test_lan_cabinet_ns(&mLan, ii); }
+    static std::string cabinet_address(int ii) { return test_lan_cabinet_address(ii); }
 
     // The cabinet's daily error logs, all of them (the day may turn).
     static std::string error_logs(const Cabinet& cabinet)
@@ -98,10 +77,7 @@ protected:
         return error_logs(cabinet).find(text) != std::string::npos;
     }
 
-    std::string mPrefix;
-    std::string mBridge;
-    int mNamespaces = 0;
-    bool mbMade = false;
+    TestLan mLan;
 };
 
 TEST_F(LanMatchEndToEnd, TheSecondaryPlaysOnThePrimarysServer)

@@ -15,15 +15,9 @@
 #include <fstream>
 #include <thread>
 
-
+#include "tests/support/test_lan.h"
 
 namespace {
-
-int run_quiet(const std::string& command)
-{
-    const int status = system((command + " >/dev/null 2>&1").c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 class LanNamespaces : public ::testing::Test {
 protected:
@@ -31,26 +25,14 @@ protected:
 
     void SetUp() override
     {
-        mPrefix = "gl" + std::to_string(getpid());
-        mBridge = mPrefix + "lan";
-        if (geteuid() != 0 || run_quiet("ip netns add " + mBridge) != 0) {
-            GTEST_SKIP() << "network namespaces are not available here (needs root and ip netns)";
+        std::string error;
+        if (!test_lan_make(&mLan, "gl", NUM_CABINETS, &error)) {
+            if (!mLan.mbMade) GTEST_SKIP() << error;
+            FAIL() << error;
         }
-        mbMade = true;
-        ASSERT_EQ(0, run_quiet("ip -n " + mBridge + " link add br0 type bridge mcast_snooping 0"));
-        ASSERT_EQ(0, run_quiet("ip -n " + mBridge + " link set br0 up"));
         for (int ii = 1; ii <= NUM_CABINETS; ii++) {
-            const std::string ns = cabinet_ns(ii);
-            const std::string port = "p" + std::to_string(ii);
-            ASSERT_EQ(0, run_quiet("ip netns add " + ns));
-            ASSERT_EQ(0, run_quiet("ip -n " + ns + " link set lo up"));
-            ASSERT_EQ(0, run_quiet("ip link add " + port + " netns " + mBridge + " type veth peer name eth0 netns " + ns));
-            ASSERT_EQ(0, run_quiet("ip -n " + mBridge + " link set " + port + " master br0 up"));
-            ASSERT_EQ(0, run_quiet("ip -n " + ns + " addr add " + cabinet_address(ii) + "/24 dev eth0"));
-            ASSERT_EQ(0, run_quiet("ip -n " + ns + " link set eth0 up"));
-            ASSERT_EQ(0, run_quiet("ip -n " + ns + " route add 224.0.0.0/4 dev eth0"));
-            mRoots[ii] = ::testing::TempDir() + mPrefix + "-cab" + std::to_string(ii);
-            run_quiet("mkdir -p " + mRoots[ii] + "/game/data/misc.dat");
+            mRoots[ii] = ::testing::TempDir() + mLan.mPrefix + "-cab" + std::to_string(ii);
+            test_lan_run_quiet("mkdir -p " + mRoots[ii] + "/game/data/misc.dat");
             std::ofstream(mRoots[ii] + "/game/data/misc.dat/servers") << "refresh 3600\nretry 60\n";
         }
     }
@@ -58,16 +40,14 @@ protected:
     void TearDown() override
     {
         for (int ii = 1; ii <= NUM_CABINETS; ii++) stop(ii);
-        if (!mbMade) return;
         for (int ii = 1; ii <= NUM_CABINETS; ii++) {
-            run_quiet("ip netns del " + cabinet_ns(ii));
-            run_quiet("rm -rf " + mRoots[ii]);
+            if (!mRoots[ii].empty()) test_lan_run_quiet("rm -rf " + mRoots[ii]);
         }
-        run_quiet("ip netns del " + mBridge);
+        test_lan_free(&mLan);
     }
 
-    std::string cabinet_ns(int ii) const { return mPrefix + "c" + std::to_string(ii); }
-    static std::string cabinet_address(int ii) { return "192.0.2.1" + std::to_string(ii); }
+    std::string cabinet_ns(int ii) const { return test_lan_cabinet_ns(&mLan, ii); }
+    static std::string cabinet_address(int ii) { return test_lan_cabinet_address(ii); }
     std::string output(int ii) const { return mRoots[ii] + "/lanlink.out"; }
 
     void start(int ii)
@@ -122,11 +102,9 @@ protected:
         return false;
     }
 
-    std::string mPrefix;
-    std::string mBridge;
+    TestLan mLan;
     std::string mRoots[NUM_CABINETS + 1];
     pid_t mPids[NUM_CABINETS + 1] = {};
-    bool mbMade = false;
 };
 
 TEST_F(LanNamespaces, OnePrimaryIsElectedReplacedWhenKilledAndOneRemainsAfterASplit)
@@ -162,10 +140,9 @@ TEST_F(LanNamespaces, OnePrimaryIsElectedReplacedWhenKilledAndOneRemainsAfterASp
     // The secondary is cut off (its cable out, carrier up): alone it makes
     // itself primary; plugged back in, the two primaries hear each other and
     // the link ends with one primary and one secondary.
-    const std::string port = "p" + std::to_string(other);
-    ASSERT_EQ(0, run_quiet("ip -n " + mBridge + " link set " + port + " nomaster"));
+    ASSERT_TRUE(test_lan_set_connected(&mLan, other, false));
     EXPECT_TRUE(wait_for(other, {" primary ", "primary=" + cabinet_address(other)}, 45)) << last_line(other);
-    ASSERT_EQ(0, run_quiet("ip -n " + mBridge + " link set " + port + " master br0"));
+    ASSERT_TRUE(test_lan_set_connected(&mLan, other, true));
     const auto rejoin_until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     bool b_one = false;
     while (!b_one && std::chrono::steady_clock::now() < rejoin_until) {
