@@ -75,6 +75,12 @@ bool solo_shown_score(int rules, int32_t points, int32_t* p_shown);
 int32_t solo_step_toward(int32_t shown, int32_t target);
 // The idle countdown: true when it shows, with the minutes and seconds.
 bool solo_idle_countdown(float idle_seconds, int32_t* p_minutes, int32_t* p_seconds);
+// A game screen's idle exit, once a drawn frame: a button or swipe at this
+// latch, or any press or trackball motion the controls saw since the last
+// frame (*p_seen_activity, their count), restarts *p_idle_seconds;
+// otherwise the countdown shows, and at SOLO_IDLE_EXIT_SECONDS the game
+// ends with the game-over screen.
+void solo_idle_exit(float* p_idle_seconds, uint32_t* p_seen_activity);
 
 // The mode's state (tests and the draw).
 ROUND* solo_get_round(void);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "devices/controls.h"
+#include "foundation/debug.h"
 #include "game/play/common_mode.h"
 #include "game/modes/end_screens.h"
 #include "game/pucks/game_cameras.h"
@@ -136,20 +137,20 @@ static void solo_draw_popups(void)
 static const uint32_t kIdleButtons =
     BUTTON_SELECT | BUTTON_CAMERA | BUTTON_MUSIC | BUTTON_COMM | BUTTON_MENU | TRACKBALL_SWIPE_BITS;
 
-static void solo_idle_exit(void)
+void solo_idle_exit(float* p_idle_seconds, uint32_t* p_seen_activity)
 {
-    // Every input restarts the minute: a button or swipe at this latch, and
-    // any press or trackball motion the controls saw since the last frame
-    // (a swipe lasts one poll, which a latch may miss).
+    ASSERT_OR_RETURN(p_idle_seconds != NULL && p_seen_activity != NULL);
+    // A swipe lasts one poll, which a latch may miss: the activity count
+    // holds it.
     const uint32_t activity = controls_input_activity();
-    if (controls_pressed(kIdleButtons) || activity != gSoloMode.mSeenInputActivity) {
-        gSoloMode.mSeenInputActivity = activity;
-        gSoloMode.mIdleSeconds = 0.0f;
+    if (controls_pressed(kIdleButtons) || activity != *p_seen_activity) {
+        *p_seen_activity = activity;
+        *p_idle_seconds = 0.0f;
         return;
     }
     int32_t minutes = 0, seconds = 0;
-    if (solo_idle_countdown(gSoloMode.mIdleSeconds, &minutes, &seconds)) hud_draw_exit_countdown(minutes, seconds);
-    if (gSoloMode.mIdleSeconds >= SOLO_IDLE_EXIT_SECONDS && !mode_change_pending()) mode_change(&game_over_mode_def);
+    if (solo_idle_countdown(*p_idle_seconds, &minutes, &seconds)) hud_draw_exit_countdown(minutes, seconds);
+    if (*p_idle_seconds >= SOLO_IDLE_EXIT_SECONDS && !mode_change_pending()) mode_change(&game_over_mode_def);
 }
 
 void solo_round_draw(void)
@@ -185,5 +186,5 @@ void solo_round_draw(void)
         ui_element_draw(&p_el->mShotShapeTitle, false, false, false);
         ui_element_draw(&p_el->mShotShapePucks, false, false, false);
     }
-    solo_idle_exit();
+    solo_idle_exit(&gSoloMode.mIdleSeconds, &gSoloMode.mSeenInputActivity);
 }

@@ -33,7 +33,6 @@ enum {
 
 #define VS_FOV 0.6981317f                 // 40 degrees
 #define VS_CONTINUE_SECONDS 15.0f
-#define VS_IDLE_EXIT_SECONDS 60.0f
 #define VS_NEXT_CHALLENGER_SECONDS 3.0f
 #define VS_REMATCH_SECONDS 15.0f
 #define VS_REMATCH_RESERVE 30.0f

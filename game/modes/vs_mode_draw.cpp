@@ -237,22 +237,6 @@ static void vs_draw_popups(void)
     }
 }
 
-static const uint32_t kIdleButtons =
-    BUTTON_SELECT | BUTTON_CAMERA | BUTTON_MUSIC | BUTTON_COMM | BUTTON_MENU | TRACKBALL_SWIPE_BITS;
-
-static void vs_idle_exit(void)
-{
-    const uint32_t activity = controls_input_activity();
-    if (controls_pressed(kIdleButtons) || activity != gVsMode.mSeenInputActivity) {
-        gVsMode.mSeenInputActivity = activity;
-        gVsMode.mIdleSeconds = 0.0f;
-        return;
-    }
-    int32_t minutes = 0, seconds = 0;
-    if (solo_idle_countdown(gVsMode.mIdleSeconds, &minutes, &seconds)) hud_draw_exit_countdown(minutes, seconds);
-    if (gVsMode.mIdleSeconds >= VS_IDLE_EXIT_SECONDS && !mode_change_pending()) mode_change(&game_over_mode_def);
-}
-
 void vs_round_draw(void)
 {
     VsElements* p_el = &gVsMode.mElements;
@@ -304,5 +288,5 @@ void vs_round_draw(void)
         hud_draw_out_of_cash(left > 0.0f ? left : 0.0f);
     }
     vs_draw_popups();
-    vs_idle_exit();
+    solo_idle_exit(&gVsMode.mIdleSeconds, &gVsMode.mSeenInputActivity);
 }
