@@ -20,6 +20,7 @@
 #include <atomic>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <new>
 #include <random>
@@ -1062,7 +1063,55 @@ TEST(DebugMemThreadCache, ThreadsSharingTheHeapGiveEveryAllocationItsOwnNumber)
     }
     for (std::thread& t : threads) t.join();
     std::vector<int64_t> all;
-    for (const auto& n : numbers) all.insert(all.end(), n.begin(), n.end());
+    for (const auto& n : numbers) {
+        EXPECT_TRUE(std::adjacent_find(n.begin(), n.end(), std::greater_equal<int64_t>()) == n.end())
+            << "a thread's allocation numbers go down";
+        all.insert(all.end(), n.begin(), n.end());
+    }
     std::sort(all.begin(), all.end());
     EXPECT_TRUE(std::adjacent_find(all.begin(), all.end()) == all.end()) << "an allocation number was given twice";
+}
+
+TEST(DebugMemThreadCache, AnAllocationAfterTheMarkIsDumpedWhateverItsThreadTookBefore)
+{
+    SKIP_IN_PASSTHROUGH();
+    TempDirScope dir("memmarkthread");
+    // A thread that has allocated holds a batch of numbers from before the
+    // mark; what it allocates after the mark must still be numbered after it.
+    std::atomic<int> stage{0};
+    void* p_before = nullptr;
+    void* p_after = nullptr;
+    int line_after = 0;
+    std::thread worker([&] {
+        p_before = MEM_ALLOC(80);
+        MEM_FREE(MEM_ALLOC(96));  // the cache is live and the batch in use
+        stage = 1;
+        while (stage.load() != 2) std::this_thread::yield();
+        line_after = __LINE__ + 1;
+        p_after = MEM_ALLOC(80);
+        stage = 3;
+        while (stage.load() != 4) std::this_thread::yield();
+    });
+    while (stage.load() != 1) std::this_thread::yield();
+    debug_mem_set_mark();
+    void* p_main = MEM_ALLOC(112);  // this thread's batch too
+    stage = 2;
+    while (stage.load() != 3) std::this_thread::yield();
+    ASSERT_NE(p_before, nullptr);
+    ASSERT_NE(p_after, nullptr);
+    ASSERT_NE(p_main, nullptr);
+    EXPECT_GT(hdr(p_after)->mAllocNum, hdr(p_before)->mAllocNum);
+    EXPECT_GE(debug_mem_dump_since_mark("dump.txt"), 2);
+    const std::string dump = test_read_file("dump.txt");
+    std::ostringstream after, before;
+    after << "test_debug_mem.cpp\t" << line_after << "\t80\t" << hdr(p_after)->mAllocNum << "\r\n";
+    before << "\t80\t" << hdr(p_before)->mAllocNum << "\r\n";
+    EXPECT_NE(dump.find(after.str()), std::string::npos) << dump;
+    EXPECT_EQ(dump.find(before.str()), std::string::npos) << "allocated before the mark";
+    EXPECT_NE(dump.find("\t112\t" + std::to_string(hdr(p_main)->mAllocNum) + "\r\n"), std::string::npos);
+    MEM_FREE(p_main);
+    stage = 4;
+    worker.join();
+    MEM_FREE(p_before);
+    MEM_FREE(p_after);
 }
