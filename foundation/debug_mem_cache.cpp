@@ -126,9 +126,10 @@ void* mem_cache_take(MemHeap* p_heap, uint32_t size, bool b_array, const char* f
 
 int64_t mem_next_alloc_num(MemHeap* p_heap)
 {
+    if (p_heap != mem_heap_default()) return p_heap->mAllocCount.fetch_add(1, std::memory_order_relaxed);
+    // Whatever the state of the thread's cache: the batch is the thread's
+    // own, so its numbers keep increasing.
     MemThreadCache* p = &tsCache;
-    if (p_heap != mem_heap_default() || p->mState != MEM_CACHE_LIVE)
-        return p_heap->mAllocCount.fetch_add(1, std::memory_order_relaxed);
     if (p->mNextAllocNum >= p->mEndAllocNum || p->mNextAllocNum < p_heap->mAllocMark.load(std::memory_order_relaxed)) {
         p->mNextAllocNum = p_heap->mAllocCount.fetch_add(MEM_ALLOC_NUM_BATCH, std::memory_order_relaxed);
         p->mEndAllocNum = p->mNextAllocNum + MEM_ALLOC_NUM_BATCH;

@@ -198,8 +198,8 @@ void mem_tree_reset(MemHeap* p_heap);
 void* mem_cache_take(MemHeap* p_heap, uint32_t size, bool b_array, const char* file_name, int line);
 bool mem_cache_put(MemHeap* p_heap, MemBlockHeader* p_block);
 // The number of the next allocation of p_heap. Numbers are unique and, within
-// one thread, increasing. A thread of the process's heap whose cache is live
-// takes them from a batch of MEM_ALLOC_NUM_BATCH numbers it reserved at once,
+// one thread, increasing. A thread of the process's heap takes them from a
+// batch of MEM_ALLOC_NUM_BATCH numbers it reserved at once,
 // so that threads do not meet on the counter; a batch reserved before the
 // mark is dropped, so every allocation after the mark is numbered at or
 // after it. Separate heaps number their allocations one after the other.
