@@ -10,7 +10,11 @@
 //
 // One non-recursive mutex makes it safe for all threads; each thread keeps a
 // few of the small blocks it released from the process's heap and takes them
-// again without the mutex (see debug_mem_flush_thread_cache). Reports raised inside
+// again without the mutex (see debug_mem_flush_thread_cache). Allocation
+// numbers are unique and increase within each thread; a thread of the
+// process's heap takes them in small batches, so the numbers of different
+// threads interleave in no fixed order, but every block allocated after
+// debug_mem_set_mark is numbered at or after the mark. Reports raised inside
 // the manager (double release, guard failures, the break allocation) are
 // handed to the reporters of foundation/debug.h once the mutex is given back,
 // so a log callback may allocate.

@@ -30,6 +30,9 @@ struct MemThreadCache {
     uint16_t mCounts[MEM_CACHE_CLASSES];
     size_t mBytes;
     int mState;
+    // The thread's batch of allocation numbers: the next one and the end.
+    int64_t mNextAllocNum;
+    int64_t mEndAllocNum;
 };
 
 static __thread MemThreadCache tsCache;
@@ -108,7 +111,7 @@ void* mem_cache_take(MemHeap* p_heap, uint32_t size, bool b_array, const char* f
     p->mCounts[c]--;
     p->mBytes -= p_block->mSize;
 
-    const int64_t alloc_num = p_heap->mAllocCount.fetch_add(1, std::memory_order_relaxed);
+    const int64_t alloc_num = mem_next_alloc_num(p_heap);
     p_block->mpSystemBase = nullptr;
     p_block->mLine = line;
     p_block->mpFileName = file_name;
@@ -119,6 +122,19 @@ void* mem_cache_take(MemHeap* p_heap, uint32_t size, bool b_array, const char* f
     const int64_t break_alloc = p_heap->mBreakAlloc.load(std::memory_order_relaxed);
     if (break_alloc != -1 && alloc_num == break_alloc) debug_error(DEBUG_FILE, __LINE__, "memory error");
     return mem_data_of(p_block);
+}
+
+int64_t mem_next_alloc_num(MemHeap* p_heap)
+{
+    if (p_heap != mem_heap_default()) return p_heap->mAllocCount.fetch_add(1, std::memory_order_relaxed);
+    // Whatever the state of the thread's cache: the batch is the thread's
+    // own, so its numbers keep increasing.
+    MemThreadCache* p = &tsCache;
+    if (p->mNextAllocNum >= p->mEndAllocNum || p->mNextAllocNum < p_heap->mAllocMark.load(std::memory_order_relaxed)) {
+        p->mNextAllocNum = p_heap->mAllocCount.fetch_add(MEM_ALLOC_NUM_BATCH, std::memory_order_relaxed);
+        p->mEndAllocNum = p->mNextAllocNum + MEM_ALLOC_NUM_BATCH;
+    }
+    return p->mNextAllocNum++;
 }
 
 static inline void mem_cache_push(MemThreadCache* p, MemBlockHeader* p_block)

@@ -284,7 +284,7 @@ void* mem_heap_alloc(MemHeap* p_heap, size_t size, bool b_array, const char* fil
         mem_unlock(p_heap);
         return nullptr;
     }
-    int64_t alloc_num = p_heap->mAllocCount.fetch_add(1, std::memory_order_relaxed);
+    int64_t alloc_num = mem_next_alloc_num(p_heap);
     __atomic_store_n(&p_block->mFlags, MEM_FLAG_ALLOCATED | (b_array ? MEM_FLAG_ARRAY : 0u), __ATOMIC_RELEASE);
     mem_set_guards(p_block, MEM_GUARD_ALLOCATED);
     p_block->mLine = line;

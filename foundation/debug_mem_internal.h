@@ -48,6 +48,7 @@ enum : uint32_t {
     MEM_PENDING_REPORTS = 16,
     MEM_REPORT_TEXT_SIZE = 160,
     MEM_LOCK_SPINS = 200,
+    MEM_ALLOC_NUM_BATCH = 64,
     // The largest data area a thread's cache keeps.
     MEM_CACHE_MAX_SIZE = 4096,
     // Free sizes up to this many bytes are also found through a direct index
@@ -133,33 +134,43 @@ typedef void (*MemFatalHook)(void);
 
 // The whole state of one manager. The process's default heap is a static
 // instance that is valid before any constructor runs; tests make their own.
+//
+// Its fields sit on cache lines by who writes them, so that threads taking
+// blocks from their own caches never meet on a line: the lock and what is
+// changed under it; the counter of allocation numbers (written once per
+// batch of numbers a thread takes, see mem_next_alloc_num); the settings
+// that every operation reads and only the settings functions write.
 struct alignas(64) MemHeap {
-    // What every operation touches, packed into the first cache lines.
+    // The lock and the state it guards.
     pthread_mutex_t mMutex = PTHREAD_MUTEX_INITIALIZER;
     std::atomic<bool> mbBusy{false};
-    // Entries that found another thread inside the manager.
-    std::atomic<uint64_t> mContendedLocks{0};
-    std::atomic<bool> mbLogOn{false};
     bool mbFatal = false;
     int mNumPending = 0;
+    // Entries that found another thread inside the manager.
+    std::atomic<uint64_t> mContendedLocks{0};
     MemTreeNode* mpRoot = &this->mSentinel;
     MemTreeNode* mpNodePool = nullptr;
     // Which small-size slots hold a node (see mpSmallNodes).
     uint64_t mSmallBits[MEM_SMALL_BIT_WORDS] = {};
-    std::atomic<int64_t> mAllocCount{0};
-    std::atomic<int64_t> mBreakAlloc{-1};
-    std::atomic<uint32_t> mMinPageSize{MEM_MIN_PAGE_SIZE};
     MemTreeNode mSentinel = {0, MEM_TREE_BLACK, nullptr, nullptr, nullptr, nullptr, nullptr};
-
     MemPage* mpPages = nullptr;
     std::atomic<size_t> mPageBytes{0};
+
+    // The allocation number of the next block, or of the next batch.
+    alignas(64) std::atomic<int64_t> mAllocCount{0};
+
+    // Read by every operation, written by the settings functions only.
+    alignas(64) std::atomic<bool> mbLogOn{false};
+    std::atomic<int64_t> mBreakAlloc{-1};
     std::atomic<int64_t> mAllocMark{0};
+    std::atomic<uint32_t> mMinPageSize{MEM_MIN_PAGE_SIZE};
     MemSystemAlloc mpSystemAlloc = debug_mem_system_malloc;
     MemSystemFree mpSystemFree = debug_mem_system_free;
     MemFatalHook mpFatalHook = nullptr;   // null: the process stops
 
-    // The nodes of the small sizes by size / 16.
-    MemTreeNode* mpSmallNodes[MEM_SMALL_SLOTS] = {};
+    // Under the lock: the nodes of the small sizes by size / 16, the log
+    // name, the held-back reports.
+    alignas(64) MemTreeNode* mpSmallNodes[MEM_SMALL_SLOTS] = {};
     char mLogName[MEM_LOG_NAME_SIZE] = "memlog.txt";
     MemReport mPending[MEM_PENDING_REPORTS] = {};
 };
@@ -186,6 +197,13 @@ void mem_tree_reset(MemHeap* p_heap);
 // calling thread's cache.
 void* mem_cache_take(MemHeap* p_heap, uint32_t size, bool b_array, const char* file_name, int line);
 bool mem_cache_put(MemHeap* p_heap, MemBlockHeader* p_block);
+// The number of the next allocation of p_heap. Numbers are unique and, within
+// one thread, increasing. A thread of the process's heap takes them from a
+// batch of MEM_ALLOC_NUM_BATCH numbers it reserved at once,
+// so that threads do not meet on the counter; a batch reserved before the
+// mark is dropped, so every allocation after the mark is numbered at or
+// after it. Separate heaps number their allocations one after the other.
+int64_t mem_next_alloc_num(MemHeap* p_heap);
 
 // Heap internals shared by the tree (debug_mem_heap.cpp).
 void mem_check_guard(MemHeap* p_heap, const MemBlockHeader* p_block);

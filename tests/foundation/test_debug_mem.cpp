@@ -20,6 +20,7 @@
 #include <atomic>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <new>
 #include <random>
@@ -1027,17 +1028,20 @@ TEST(DebugMemThreadCache, AThreadsBlocksGoBackToTheHeapWhenItEnds)
 
 TEST(DebugMemThreadCache, ThreadsSharingTheHeapGiveEveryAllocationItsOwnNumber)
 {
-    SKIP_IN_PASSTHROUGH();
+    // On the process's heap through its own functions, so that the
+    // sanitizer builds (where MEM_ALLOC goes to the C library) run the
+    // thread caches and the batches of numbers too.
+    MemHeap* p_heap = mem_heap_default();
     std::vector<int64_t> numbers[4];
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; t++) {
-        threads.emplace_back([t, &numbers] {
+        threads.emplace_back([t, p_heap, &numbers] {
             std::mt19937 rng(500 + (unsigned)t);
             std::vector<unsigned char*> live;
             for (int step = 0; step < 20000; step++) {
                 if (live.size() < 64 && (rng() % 2 == 0 || live.empty())) {
                     size_t size = 1 + rng() % 600;
-                    unsigned char* p = (unsigned char*)MEM_ALLOC(size);
+                    unsigned char* p = (unsigned char*)mem_heap_alloc(p_heap, size, false, MEM_FILE, __LINE__);
                     if (p == nullptr) continue;
                     numbers[t].push_back(hdr(p)->mAllocNum);
                     memset(p, t + 1, size);
@@ -1045,24 +1049,94 @@ TEST(DebugMemThreadCache, ThreadsSharingTheHeapGiveEveryAllocationItsOwnNumber)
                 } else {
                     size_t i = rng() % live.size();
                     if (rng() % 4 == 0) {
-                        unsigned char* q = (unsigned char*)MEM_RESIZE(live[i], 1 + rng() % 900);
+                        unsigned char* q = (unsigned char*)mem_heap_resize(p_heap, live[i], 1 + rng() % 900, MEM_FILE, __LINE__);
                         if (q != nullptr) live[i] = q;
                         else continue;
                         EXPECT_EQ(q[0], (unsigned char)(t + 1));
                     } else {
                         EXPECT_EQ(live[i][0], (unsigned char)(t + 1));
-                        MEM_FREE(live[i]);
+                        mem_heap_release(p_heap, live[i], false);
                         live[i] = live.back();
                         live.pop_back();
                     }
                 }
             }
-            for (unsigned char* p : live) MEM_FREE(p);
+            for (unsigned char* p : live) mem_heap_release(p_heap, p, false);
         });
     }
     for (std::thread& t : threads) t.join();
     std::vector<int64_t> all;
-    for (const auto& n : numbers) all.insert(all.end(), n.begin(), n.end());
+    for (const auto& n : numbers) {
+        EXPECT_TRUE(std::adjacent_find(n.begin(), n.end(), std::greater_equal<int64_t>()) == n.end())
+            << "a thread's allocation numbers go down";
+        all.insert(all.end(), n.begin(), n.end());
+    }
     std::sort(all.begin(), all.end());
     EXPECT_TRUE(std::adjacent_find(all.begin(), all.end()) == all.end()) << "an allocation number was given twice";
+}
+
+TEST(DebugMemThreadCache, AnAllocationAfterTheMarkIsDumpedWhateverItsThreadTookBefore)
+{
+    TempDirScope dir("memmarkthread");
+    MemHeap* p_heap = mem_heap_default();  // as above, also in the sanitizer builds
+    auto alloc = [p_heap](size_t size, int line) { return mem_heap_alloc(p_heap, size, false, MEM_FILE, line); };
+    auto release = [p_heap](void* p) { mem_heap_release(p_heap, p, false); };
+    // A thread that has allocated holds a batch of numbers from before the
+    // mark; what it allocates after the mark must still be numbered after it.
+    std::atomic<int> stage{0};
+    void* p_before = nullptr;
+    void* p_after = nullptr;
+    int line_after = 0;
+    std::thread worker([&] {
+        p_before = alloc(80, __LINE__);
+        release(alloc(96, __LINE__));  // the cache is live and the batch in use
+        stage = 1;
+        while (stage.load() != 2) std::this_thread::yield();
+        line_after = __LINE__;
+        p_after = alloc(80, line_after);
+        stage = 3;
+        while (stage.load() != 4) std::this_thread::yield();
+    });
+    while (stage.load() != 1) std::this_thread::yield();
+    mem_heap_set_mark(p_heap);
+    void* p_main = alloc(112, __LINE__);  // this thread's batch too
+    stage = 2;
+    while (stage.load() != 3) std::this_thread::yield();
+    ASSERT_NE(p_before, nullptr);
+    ASSERT_NE(p_after, nullptr);
+    ASSERT_NE(p_main, nullptr);
+    EXPECT_GT(hdr(p_after)->mAllocNum, hdr(p_before)->mAllocNum);
+    EXPECT_GE(mem_heap_dump_since_mark(p_heap, "dump.txt"), 2);
+    const std::string dump = test_read_file("dump.txt");
+    std::ostringstream after, before;
+    after << "test_debug_mem.cpp\t" << line_after << "\t80\t" << hdr(p_after)->mAllocNum << "\r\n";
+    before << "\t80\t" << hdr(p_before)->mAllocNum << "\r\n";
+    EXPECT_NE(dump.find(after.str()), std::string::npos) << dump;
+    EXPECT_EQ(dump.find(before.str()), std::string::npos) << "allocated before the mark";
+    EXPECT_NE(dump.find("\t112\t" + std::to_string(hdr(p_main)->mAllocNum) + "\r\n"), std::string::npos);
+    release(p_main);
+    stage = 4;
+    worker.join();
+    release(p_before);
+    release(p_after);
+}
+
+TEST(DebugMemThreadCache, AThreadsNumbersIncreaseWhetherItsCacheIsInUseOrNot)
+{
+    MemHeap* p_heap = mem_heap_default();
+    auto alloc = [p_heap](size_t size) { return mem_heap_alloc(p_heap, size, false, MEM_FILE, __LINE__); };
+    std::vector<void*> blocks;
+    for (int round = 0; round < 3; round++) {
+        // A flushed cache is not in use until the next small block; a large
+        // block never goes through it.
+        debug_mem_flush_thread_cache();
+        blocks.push_back(alloc(8000));
+        blocks.push_back(alloc(40));
+        blocks.push_back(alloc(6000));
+    }
+    for (size_t i = 1; i < blocks.size(); i++) {
+        ASSERT_NE(blocks[i], nullptr);
+        EXPECT_GT(hdr(blocks[i])->mAllocNum, hdr(blocks[i - 1])->mAllocNum) << "block " << i;
+    }
+    for (void* p : blocks) mem_heap_release(p_heap, p, false);
 }
