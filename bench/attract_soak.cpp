@@ -17,7 +17,7 @@
 // computer-played game) to the last one, the longest frame after the first
 // minute, the frames after the first minute whose work took over 100 ms
 // (each one listed with its mode and row, then counted by place), and the
-// error-log lines written after start-up. The private game
+// error-log lines written after start-up (each one printed at the end). The private game
 // directory is removed afterwards unless GAME_SOAK_KEEP is set.
 #include <benchmark/benchmark.h>
 
@@ -80,19 +80,26 @@ int soak_fds(pid_t pid)
     return count;
 }
 
-// The error log's lines (every file of var/toserver/logs named error_*).
-int soak_log_lines(const std::string& dir)
+// The error log's lines (every file of var/toserver/logs named error_*, in
+// the order of their names); with `p_lines`, the lines themselves.
+int soak_log_lines(const std::string& dir, std::vector<std::string>* p_lines = nullptr)
 {
-    int lines = 0;
+    std::vector<std::string> names;
     DIR* p_dir = opendir((dir + "/var/toserver/logs").c_str());
     if (p_dir == nullptr) return 0;
-    while (dirent* p_entry = readdir(p_dir)) {
-        if (strncmp(p_entry->d_name, "error_", 6) != 0) continue;
-        std::ifstream in(dir + "/var/toserver/logs/" + p_entry->d_name);
-        std::string line;
-        while (std::getline(in, line)) lines++;
-    }
+    while (dirent* p_entry = readdir(p_dir))
+        if (strncmp(p_entry->d_name, "error_", 6) == 0) names.push_back(p_entry->d_name);
     closedir(p_dir);
+    std::sort(names.begin(), names.end());
+    int lines = 0;
+    for (const std::string& name : names) {
+        std::ifstream in(dir + "/var/toserver/logs/" + name);
+        std::string line;
+        while (std::getline(in, line)) {
+            lines++;
+            if (p_lines != nullptr) p_lines->push_back(line);
+        }
+    }
     return lines;
 }
 
@@ -216,8 +223,7 @@ static void BM_AttractSoak(benchmark::State& state)
                 break;
             }
             soak_read_log(frame_log, &log);
-            if (minute == 1) {  // start-up's frames do not count
-                log.mMaxFrameMs = 0.0;
+            if (minute == 1) {  // start-up's frames count towards no stall
                 log.mStalls.clear();
                 log.mbCountStalls = true;
             }
@@ -262,6 +268,12 @@ static void BM_AttractSoak(benchmark::State& state)
             else it->second++;
         }
         for (const auto& place : places) printf("stalls %d in %s\n", place.second, place.first.c_str());
+        // The lines the error log gained after start-up, for the reader to
+        // tell the game's progress lines from errors.
+        std::vector<std::string> log_lines;
+        soak_log_lines(dir, &log_lines);
+        for (size_t ii = start_lines >= 0 ? (size_t)start_lines : 0; ii < log_lines.size(); ii++)
+            printf("log %s\n", log_lines[ii].c_str());
         if (getenv("GAME_SOAK_KEEP") != nullptr) printf("soak directory (kept for its logs): %s\n", dir.c_str());
         else nftw(dir.c_str(), soak_remove_entry, 16, FTW_DEPTH | FTW_PHYS);
         state.counters["cycles"] = log.mAttractEntries > 0 ? log.mAttractEntries - 1 : 0;
