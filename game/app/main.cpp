@@ -238,6 +238,8 @@ static float main_setting_trackball_scale(int axis)
 }
 
 
+static bool sbCHeapLimitsRefused = false;  // by main_set_c_heap_limits; logged once the log is up
+
 void main_startup(void)
 {
     sMainThread = pthread_self();
@@ -260,6 +262,7 @@ void main_startup(void)
     // 5: libraries.
     updater_shm_attach();
     lib_debug_startup("var/console.log", main_log_callback);
+    if (sbCHeapLimitsRefused) debug_logf("main_set_c_heap_limits: the C library kept its own heap limits\n");
     lib_timer_startup();
     lib_metrics_startup();
     lib_math_startup();
@@ -543,7 +546,7 @@ bool main_set_c_heap_limits(void)
 {
     const bool b_ok = mallopt(M_MMAP_THRESHOLD, MAIN_C_HEAP_MMAP_THRESHOLD) == 1 &&
                       mallopt(M_TRIM_THRESHOLD, MAIN_C_HEAP_MMAP_THRESHOLD) == 1;
-    if (!b_ok) debug_logf("main_set_c_heap_limits: the C library kept its own heap limits\n");
+    sbCHeapLimitsRefused = !b_ok;
     return b_ok;
 }
 

@@ -34,7 +34,8 @@ int main_run(int argc, char** argv);
 // back beyond that size. By default the C library raises the limit after each
 // large free, so the pictures that every scene load decodes again come from
 // the shared heap, whose holes keep the process growing from cycle to cycle.
-// The first step of main_run; false (logged) when the C library refused.
+// The first step of main_run; false when the C library refused (logged by
+// main_startup once the log is up).
 enum { MAIN_C_HEAP_MMAP_THRESHOLD = 128 * 1024 };
 bool main_set_c_heap_limits(void);
 
