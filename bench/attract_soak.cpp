@@ -15,7 +15,9 @@
 // max_frame_ms mode"; the counters give the growth from the first sample
 // after the first whole cycle (the first return to attract from the
 // computer-played game) to the last one, the longest frame after the first
-// minute, and the error-log lines written after start-up. The private game
+// minute, the frames after the first minute whose work took over 100 ms
+// (each one listed with its mode and row, then counted by place), and the
+// error-log lines written after start-up (each one printed at the end). The private game
 // directory is removed afterwards unless GAME_SOAK_KEEP is set.
 #include <benchmark/benchmark.h>
 
@@ -78,29 +80,58 @@ int soak_fds(pid_t pid)
     return count;
 }
 
-// The error log's lines (every file of var/toserver/logs named error_*).
-int soak_log_lines(const std::string& dir)
+// The error log's lines (every file of var/toserver/logs named error_*, in
+// the order of their names); with `p_lines`, the lines themselves.
+int soak_log_lines(const std::string& dir, std::vector<std::string>* p_lines = nullptr)
 {
-    int lines = 0;
+    std::vector<std::string> names;
     DIR* p_dir = opendir((dir + "/var/toserver/logs").c_str());
     if (p_dir == nullptr) return 0;
-    while (dirent* p_entry = readdir(p_dir)) {
-        if (strncmp(p_entry->d_name, "error_", 6) != 0) continue;
-        std::ifstream in(dir + "/var/toserver/logs/" + p_entry->d_name);
-        std::string line;
-        while (std::getline(in, line)) lines++;
-    }
+    while (dirent* p_entry = readdir(p_dir))
+        if (strncmp(p_entry->d_name, "error_", 6) == 0) names.push_back(p_entry->d_name);
     closedir(p_dir);
+    std::sort(names.begin(), names.end());
+    int lines = 0;
+    for (const std::string& name : names) {
+        std::ifstream in(dir + "/var/toserver/logs/" + name);
+        std::string line;
+        while (std::getline(in, line)) {
+            lines++;
+            if (p_lines != nullptr) p_lines->push_back(line);
+        }
+    }
     return lines;
 }
+
+enum { SOAK_STALL_USEC = 100000 };
+
+// A frame whose work took longer than SOAK_STALL_USEC: where it happened
+// (the mode and its row, or the mode or row the frame changed to).
+struct SoakStall {
+    unsigned long long mStartUsec = 0;
+    double mMs = 0.0;
+    std::string mWhere;
+};
 
 struct SoakLog {
     long long mAllocBytes = -1;  // the last "mem" line
     double mMaxFrameMs = 0.0;    // over the frames read since the last reset
     int mAttractEntries = 0;     // "mode attract" lines
     std::string mMode;
+    int mRow = -1;               // the mode's current row ("submode" lines)
+    bool mbCountStalls = false;  // stalls are collected once start-up is over
+    std::vector<SoakStall> mStalls;
     std::streampos mRead = 0;
 };
+
+// A mode or row line of the frame that began at `start_usec` names the last
+// stall if it was that frame: the frame's work began the change.
+void soak_name_stall_change(SoakLog* p_log, unsigned long long start_usec, const std::string& change)
+{
+    if (p_log->mStalls.empty()) return;
+    SoakStall& stall = p_log->mStalls.back();
+    if (stall.mStartUsec == start_usec) stall.mWhere += " -> " + change;
+}
 
 void soak_read_log(const std::string& path, SoakLog* p_log)
 {
@@ -115,13 +146,28 @@ void soak_read_log(const std::string& path, SoakLog* p_log)
         fields >> word;
         if (word == "f") {
             unsigned long long t = 0, w = 0;
-            if (fields >> t >> w) p_log->mMaxFrameMs = std::max(p_log->mMaxFrameMs, (double)w / 1000.0);
+            if (!(fields >> t >> w)) continue;
+            p_log->mMaxFrameMs = std::max(p_log->mMaxFrameMs, (double)w / 1000.0);
+            if (p_log->mbCountStalls && w > SOAK_STALL_USEC) {
+                SoakStall stall;
+                stall.mStartUsec = t;
+                stall.mMs = (double)w / 1000.0;
+                stall.mWhere = p_log->mMode + " row " + std::to_string(p_log->mRow);
+                p_log->mStalls.push_back(stall);
+            }
         } else if (word == "mem") {
             unsigned long long t = 0, bytes = 0;
             if (fields >> t >> bytes) p_log->mAllocBytes = (long long)bytes;
         } else if (word == "mode") {
-            fields >> p_log->mMode;
+            unsigned long long t = 0;
+            fields >> p_log->mMode >> t;
+            p_log->mRow = -1;
             if (p_log->mMode == "attract") p_log->mAttractEntries++;
+            soak_name_stall_change(p_log, t, "mode " + p_log->mMode);
+        } else if (word == "submode") {
+            unsigned long long t = 0;
+            if (!(fields >> p_log->mRow >> t)) continue;
+            soak_name_stall_change(p_log, t, "row " + std::to_string(p_log->mRow));
         }
     }
 }
@@ -176,8 +222,11 @@ static void BM_AttractSoak(benchmark::State& state)
                 state.SkipWithError("the game ended during the soak");
                 break;
             }
-            if (minute == 1) log.mMaxFrameMs = 0.0;  // start-up's frames do not count
             soak_read_log(frame_log, &log);
+            if (minute == 1) {  // start-up's frames count towards no stall
+                log.mStalls.clear();
+                log.mbCountStalls = true;
+            }
             if (minute > 1) max_frame_after_first_minute = std::max(max_frame_after_first_minute, log.mMaxFrameMs);
             const long rss = soak_rss_kb(pid);
             const int fds = soak_fds(pid);
@@ -208,6 +257,23 @@ static void BM_AttractSoak(benchmark::State& state)
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
         }
+        // Every frame over the limit after the first minute, and how many
+        // there were at each place.
+        std::vector<std::pair<std::string, int>> places;
+        for (const SoakStall& stall : log.mStalls) {
+            printf("stall %.1f ms at %llu in %s\n", stall.mMs, stall.mStartUsec, stall.mWhere.c_str());
+            auto it = std::find_if(places.begin(), places.end(),
+                                   [&](const std::pair<std::string, int>& p) { return p.first == stall.mWhere; });
+            if (it == places.end()) places.emplace_back(stall.mWhere, 1);
+            else it->second++;
+        }
+        for (const auto& place : places) printf("stalls %d in %s\n", place.second, place.first.c_str());
+        // The lines the error log gained after start-up, for the reader to
+        // tell the game's progress lines from errors.
+        std::vector<std::string> log_lines;
+        soak_log_lines(dir, &log_lines);
+        for (size_t ii = start_lines >= 0 ? (size_t)start_lines : 0; ii < log_lines.size(); ii++)
+            printf("log %s\n", log_lines[ii].c_str());
         if (getenv("GAME_SOAK_KEEP") != nullptr) printf("soak directory (kept for its logs): %s\n", dir.c_str());
         else nftw(dir.c_str(), soak_remove_entry, 16, FTW_DEPTH | FTW_PHYS);
         state.counters["cycles"] = log.mAttractEntries > 0 ? log.mAttractEntries - 1 : 0;
@@ -217,6 +283,7 @@ static void BM_AttractSoak(benchmark::State& state)
         state.counters["fds_growth"] = first_fds >= 0 ? (double)(last_fds - first_fds) : -1.0;
         state.counters["log_lines_after_startup"] = start_lines >= 0 ? (double)(last_lines - start_lines) : -1.0;
         state.counters["max_frame_ms"] = max_frame_after_first_minute;
+        state.counters["frames_over_100ms"] = (double)log.mStalls.size();
     }
 }
 BENCHMARK(BM_AttractSoak)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

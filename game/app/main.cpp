@@ -3,6 +3,8 @@
 // cabinet rules outside any mode and the orderly shutdown.
 #include "game/app/main.h"
 
+#include <malloc.h>
+
 #include "announcer/announcer.h"
 #include "devices/cabinet_serial.h"
 #include "devices/card_reader.h"
@@ -236,6 +238,8 @@ static float main_setting_trackball_scale(int axis)
 }
 
 
+static bool sbCHeapLimitsRefused = false;  // by main_set_c_heap_limits; logged once the log is up
+
 void main_startup(void)
 {
     sMainThread = pthread_self();
@@ -258,6 +262,7 @@ void main_startup(void)
     // 5: libraries.
     updater_shm_attach();
     lib_debug_startup("var/console.log", main_log_callback);
+    if (sbCHeapLimitsRefused) debug_logf("main_set_c_heap_limits: the C library kept its own heap limits\n");
     lib_timer_startup();
     lib_metrics_startup();
     lib_math_startup();
@@ -537,9 +542,18 @@ static void main_pace_frame(void)
     sFramePaceUsec = timer_get_usec();
 }
 
+bool main_set_c_heap_limits(void)
+{
+    const bool b_ok = mallopt(M_MMAP_THRESHOLD, MAIN_C_HEAP_MMAP_THRESHOLD) == 1 &&
+                      mallopt(M_TRIM_THRESHOLD, MAIN_C_HEAP_MMAP_THRESHOLD) == 1;
+    sbCHeapLimitsRefused = !b_ok;
+    return b_ok;
+}
+
 int main_run(int argc, char** argv)
 {
     const uint64_t entry_usec = frame_log_now_usec();
+    main_set_c_heap_limits();
     main_startup();
     main_frame_log_open(entry_usec);
     if (argc > 0 && argv[0] != nullptr) {

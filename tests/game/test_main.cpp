@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <malloc.h>
 #include <ctime>
 #include <fstream>
 #include <sstream>
@@ -333,4 +336,50 @@ TEST(MainStateTree, LogfRotation)
     write_all("var/logf.txt", "small");
     main_rotate_logf();
     EXPECT_TRUE(exists("var/logf.txt"));
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define MAIN_TEST_OWN_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define MAIN_TEST_OWN_ALLOCATOR 1
+#endif
+#endif
+
+// Whether a block of `bytes`, taken after a 4 MB block was freed, is mapped
+// on its own (the C library's count of mapped bytes grows by it). Run in a
+// child, so the heap limits set here stay out of the other tests.
+static int main_test_block_mapped_after_large_free(bool b_set_limits, size_t bytes)
+{
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (b_set_limits && !main_set_c_heap_limits()) _exit(2);
+        // Volatile, so that the compiler keeps each pair of malloc and free.
+        void* volatile p_large = malloc(4u << 20);
+        memset(p_large, 1, 4u << 20);
+        free(p_large);  // by default this raises the limit to 4 MB
+        const size_t mapped_before = mallinfo2().hblkhd;
+        void* volatile p_block = malloc(bytes);
+        memset(p_block, 1, bytes);
+        const size_t mapped_after = mallinfo2().hblkhd;
+        const bool b_mapped = mapped_after >= mapped_before + bytes;
+        free(p_block);
+        _exit(b_mapped ? 0 : 1);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+TEST(MainCHeap, LargeBlocksStayMappedAloneAfterALargeFree)
+{
+#ifdef MAIN_TEST_OWN_ALLOCATOR
+    GTEST_SKIP() << "the sanitizer's allocator has no such limits";
+#endif
+    // The C library's own behaviour: after the large free, a picture-sized
+    // block comes from the shared heap.
+    EXPECT_EQ(main_test_block_mapped_after_large_free(false, 1u << 20), 1);
+    // With the game's limits every block from the limit up is mapped alone.
+    EXPECT_EQ(main_test_block_mapped_after_large_free(true, 1u << 20), 0);
+    EXPECT_EQ(main_test_block_mapped_after_large_free(true, MAIN_C_HEAP_MMAP_THRESHOLD), 0);
 }
