@@ -1,9 +1,11 @@
 # Scheduling of the long tests: each one's COST is about the seconds it takes
-# in the normal build (a sanitizer build scales them by its slowdown). A
-# parallel ctest run starts the costliest first, and scripts/run-tests hands
-# out the display tests of every build in this order, so that no long test
-# is left to start last. Tests not named here cost nothing (they take a
-# second or less); a name that no longer exists is ignored.
+# in the normal build. The whole games keep the game's own pace, so they take
+# about as long under the AddressSanitizer; the ThreadSanitizer build scales
+# every cost by its slowdown. A parallel ctest run starts the costliest first,
+# and scripts/run-tests hands out the display tests of every build in this
+# order, so that no long test is left to start last. Tests not named here
+# cost nothing (they take a second or less); a name that no longer exists is
+# ignored.
 set(game_test_costs
   # Whole games and the desk (the display tests)
   PowerCutEndToEnd.TwoHundredCutsLoseNoCoin 310
@@ -36,8 +38,6 @@ set(game_test_costs
 
 if(GAME_TSAN)
   set(game_test_cost_scale 5)
-elseif(GAME_SANITIZE)
-  set(game_test_cost_scale 2)
 else()
   set(game_test_cost_scale 1)
 endif()
