@@ -1,11 +1,10 @@
 # Scheduling of the long tests: each one's COST is about the seconds it takes
-# in the normal build. The whole games keep the game's own pace, so they take
-# about as long under the AddressSanitizer; the ThreadSanitizer build scales
-# every cost by its slowdown. A parallel ctest run starts the costliest first,
-# and scripts/run-tests hands out the display tests of every build in this
-# order, so that no long test is left to start last. Tests not named here
-# cost nothing (they take a second or less); a name that no longer exists is
-# ignored.
+# (the whole games keep the game's own pace, so they take about as long in
+# the sanitizer builds as in the normal one). A parallel ctest run starts the
+# costliest first, and scripts/run-tests hands out the display tests of every
+# build in this order, so that no long test is left to start last. Tests not
+# named here cost nothing (they take a second or less); a name that no longer
+# exists is ignored.
 set(game_test_costs
   # Whole games and the desk (the display tests)
   PowerCutEndToEnd.TwoHundredCutsLoseNoCoin 310
@@ -36,12 +35,6 @@ set(game_test_costs
   VenueKit.GivesTheSameBytesOnEveryRun 3
   VenueScreenshotTest.APracticeFrameInEveryVenueFromBothCameras 3)
 
-if(GAME_TSAN)
-  set(game_test_cost_scale 5)
-else()
-  set(game_test_cost_scale 1)
-endif()
-
 # The tests are discovered when their programs are built, so the costs are
 # set by a file that ctest reads after the discovered tests (the last of the
 # directory's test include files).
@@ -53,8 +46,7 @@ foreach(i RANGE 0 ${game_test_costs_last} 2)
   math(EXPR j "${i} + 1")
   list(GET game_test_costs ${i} name)
   list(GET game_test_costs ${j} seconds)
-  math(EXPR cost "${seconds} * ${game_test_cost_scale}")
-  string(APPEND game_test_costs_text "set_tests_properties([=[${name}]=] PROPERTIES COST ${cost})\n")
+  string(APPEND game_test_costs_text "set_tests_properties([=[${name}]=] PROPERTIES COST ${seconds})\n")
 endforeach()
 file(CONFIGURE OUTPUT ${game_test_costs_file} CONTENT "${game_test_costs_text}")
 set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${game_test_costs_file})
