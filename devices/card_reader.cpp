@@ -258,22 +258,22 @@ static void cc_wait_msec(int msec)
     }
 }
 
-// Opens the reader's node; -1 when it is missing. A FIFO stand-in is held
-// open for writing too, so that its writers may come and go.
+// Opens the reader's node; -1 when it is missing. A FIFO stand-in is opened
+// for writing too at once, so that its writers may come and go (a read-only
+// open closed again would let a writer's bytes written meanwhile be lost
+// with the last reader).
 static int cc_open_reader(struct stat* p_stat)
 {
     char path[512];
     game_sysroot_path(CC_READER_PATH, path, sizeof path);
-    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    struct stat named;
+    if (stat(path, &named) != 0) return -1;
+    const int access = S_ISFIFO(named.st_mode) ? O_RDWR : O_RDONLY;
+    int fd = open(path, access | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return -1;
-    if (fstat(fd, p_stat) != 0) {
+    if (fstat(fd, p_stat) != 0 || S_ISFIFO(p_stat->st_mode) != S_ISFIFO(named.st_mode)) {
         close(fd);
         return -1;
-    }
-    if (S_ISFIFO(p_stat->st_mode)) {
-        close(fd);
-        fd = open(path, O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-        if (fd < 0) return -1;
     }
     sOpenCount.fetch_add(1);
     debug_printf("cc_reader_thread: opened %s\n", path);

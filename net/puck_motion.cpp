@@ -184,5 +184,14 @@ bool puck_motion_uncompress(PUCK_MOTION* p_out, const PUCK_MOTION_COMPRESSED* p_
         kept_prev = kept;
         pair++;
     }
+    // Finite pairs far apart (one near -FLT_MAX, the next near FLT_MAX)
+    // overflow between them.
+    for (int ii = 0; ii < n; ii++) {
+        if (!std::isfinite(p_out->mPos[ii].mX) || !std::isfinite(p_out->mPos[ii].mZ)) {
+            debug_logf("puck_motion_uncompress: refused path (position %d between its pairs not finite)", ii);
+            memset(p_out, 0, sizeof *p_out);
+            return false;
+        }
+    }
     return true;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -154,6 +155,23 @@ TEST(PuckMotion, HostileRecordsAreRefusedWithAnEmptyPath)
     PUCK_MOTION_COMPRESSED empty = {7, 0, 0, {}};
     PUCK_MOTION back;
     EXPECT_TRUE(puck_motion_uncompress(&back, &empty));
+    EXPECT_EQ(back.mNumPos, 0);
+}
+
+TEST(PuckMotion, FinitePairsWhosePositionsBetweenOverflowAreRefused)
+{
+    PUCK_MOTION_COMPRESSED compressed;
+    memset(&compressed, 0, sizeof compressed);
+    compressed.mLevel = 7;
+    compressed.mNumPos = 10;
+    compressed.mNumPairs = puck_motion_pair_count(10, 7);
+    compressed.mPairs[0][0] = -FLT_MAX;
+    compressed.mPairs[1][0] = FLT_MAX;
+    compressed.mPairs[1][1] = -FLT_MAX;
+    compressed.mPairs[2][1] = FLT_MAX;
+    PUCK_MOTION back;
+    back.mNumPos = 33;
+    EXPECT_FALSE(puck_motion_uncompress(&back, &compressed));
     EXPECT_EQ(back.mNumPos, 0);
 }
 
