@@ -266,6 +266,163 @@ SceneScreenRect scenemgr_floor_screen_rect(SCENE* p_scene)
     return rect;
 }
 
+// The mirror passes' clip: the four planes through the eye and the edges of
+// the one reflective floor (eye space; what lies inside all four is seen
+// through the floor). Held to exactly the floor's pixels, the mirrored
+// objects cost the renderer no more than the floor itself, where a stencil
+// test would still rasterise (and count) every fragment of the rectangle
+// round it. Only for a floor that is a flat rectangle at y 0, the mirror's
+// plane, wholly in front of the camera; any other floor is marked in the
+// stencil first (`mbValid` false).
+struct SceneFloorClip {
+    bool mbValid;
+    double mPlanes[4][4];
+};
+
+// Adds the point of shape space (through the node's and the model's
+// matrices) to the floor's world box; false when it does not lie at y 0.
+static bool floor_box_add(const Mat4* p_node, const Mat4* p_model, const float* p_v, float* p_lo, float* p_hi)
+{
+    float p[3] = {p_v[0], p_v[1], p_v[2]};
+    if (p_node != nullptr) {
+        const float q[3] = {p[0], p[1], p[2]};
+        p[0] = q[0] * p_node->mVx.mX + q[1] * p_node->mVy.mX + q[2] * p_node->mVz.mX + p_node->mPos.mX;
+        p[1] = q[0] * p_node->mVx.mY + q[1] * p_node->mVy.mY + q[2] * p_node->mVz.mY + p_node->mPos.mY;
+        p[2] = q[0] * p_node->mVx.mZ + q[1] * p_node->mVy.mZ + q[2] * p_node->mVz.mZ + p_node->mPos.mZ;
+    }
+    const float w[3] = {p[0] * p_model->mVx.mX + p[1] * p_model->mVy.mX + p[2] * p_model->mVz.mX + p_model->mPos.mX,
+                        p[0] * p_model->mVx.mY + p[1] * p_model->mVy.mY + p[2] * p_model->mVz.mY + p_model->mPos.mY,
+                        p[0] * p_model->mVx.mZ + p[1] * p_model->mVy.mZ + p[2] * p_model->mVz.mZ + p_model->mPos.mZ};
+    if (!(std::fabs(w[1]) <= 1.0e-4f) || !std::isfinite(w[0]) || !std::isfinite(w[2])) return false;
+    p_lo[0] = std::fmin(p_lo[0], w[0]);
+    p_lo[1] = std::fmin(p_lo[1], w[2]);
+    p_hi[0] = std::fmax(p_hi[0], w[0]);
+    p_hi[1] = std::fmax(p_hi[1], w[2]);
+    return true;
+}
+
+// The area (x, z) of a mesh's triangles, after the node's and the model's
+// matrices, which must keep the plane y 0 (checked by the caller); negative
+// for a draw type other than triangle lists and strips.
+static double floor_mesh_area(const TSMesh& mesh, const Mat4* p_node, const Mat4* p_model)
+{
+    double area = 0.0;
+    auto world_xz = [&](unsigned index, double* p_x, double* p_z) {
+        const float* v = &mesh.mpVerts[index * 3];
+        float p[3] = {v[0], v[1], v[2]};
+        if (p_node != nullptr) {
+            const float q[3] = {p[0], p[1], p[2]};
+            p[0] = q[0] * p_node->mVx.mX + q[1] * p_node->mVy.mX + q[2] * p_node->mVz.mX + p_node->mPos.mX;
+            p[1] = q[0] * p_node->mVx.mY + q[1] * p_node->mVy.mY + q[2] * p_node->mVz.mY + p_node->mPos.mY;
+            p[2] = q[0] * p_node->mVx.mZ + q[1] * p_node->mVy.mZ + q[2] * p_node->mVz.mZ + p_node->mPos.mZ;
+        }
+        *p_x = p[0] * p_model->mVx.mX + p[1] * p_model->mVy.mX + p[2] * p_model->mVz.mX + p_model->mPos.mX;
+        *p_z = p[0] * p_model->mVx.mZ + p[1] * p_model->mVy.mZ + p[2] * p_model->mVz.mZ + p_model->mPos.mZ;
+    };
+    for (int g = 0; g < mesh.mGroupCount; g++) {
+        const TSMeshGroup& group = mesh.mpGroups[g];
+        if (group.mStart < 0 || group.mCount < 0 || group.mStart + group.mCount > mesh.mIndexCount) return -1.0;
+        const bool b_strip = group.mDrawType == GL_TRIANGLE_STRIP;
+        if (!b_strip && group.mDrawType != GL_TRIANGLES) return -1.0;
+        const int step = b_strip ? 1 : 3;
+        for (int i = 0; i + 2 < group.mCount; i += step) {
+            double x[3], z[3];
+            for (int k = 0; k < 3; k++) {
+                const unsigned index = mesh.mpIndices[group.mStart + i + k];
+                if ((int)index >= mesh.mVertCount) return -1.0;
+                world_xz(index, &x[k], &z[k]);
+            }
+            area += 0.5 * std::fabs((x[1] - x[0]) * (z[2] - z[0]) - (x[2] - x[0]) * (z[1] - z[0]));
+        }
+    }
+    return area;
+}
+
+static SceneFloorClip scenemgr_floor_clip(SCENE* p_scene, GraphicsCamera* p_camera, const float* p_view)
+{
+    SceneFloorClip clip = {false, {}};
+    GameObject* p_floor = nullptr;
+    for (GameObject* p_gob = p_scene->mpGameObjects; p_gob != nullptr; p_gob = p_gob->mpNext) {
+        if (scenemgr_object_draws_late(p_gob) || !pass_floor(p_gob, scenemgr_object_flags(p_gob))) continue;
+        if (p_floor != nullptr) return clip;  // several floors: no one rectangle holds them
+        p_floor = p_gob;
+    }
+    if (p_floor == nullptr || !p_floor->mbVisible || p_floor->mpChildren != nullptr) return clip;
+    GraphicsObject* p_grob = p_floor->mpGraphicsObject;
+    const GraphicsModel* p_model = p_grob->mpLodList;
+    // Every level of detail must be the same shape: one box for all.
+    if (p_model == nullptr || p_model->mpNext != nullptr) return clip;
+    const TSShapeInstance* p_instance = p_model->mpShapeInstance;
+    if (p_instance == nullptr || p_instance->mpShape == nullptr) return clip;
+    const TSShape* p_shape = p_instance->mpShape;
+    Mat4 model;
+    graphics_object_model_matrix(p_grob, p_model, p_camera, &model);
+
+    float lo[2] = {INFINITY, INFINITY}, hi[2] = {-INFINITY, -INFINITY};
+    double area = 0.0;
+    for (int o = 0; o < p_shape->mObjectCount; o++) {
+        const TSObject& object = p_shape->mpObjects[o];
+        const Mat4* p_node = (p_instance->mpNodeTransforms != nullptr && object.mNodeIndex >= 0 &&
+                              object.mNodeIndex < p_shape->mNodeCount)
+                                 ? &p_instance->mpNodeTransforms[object.mNodeIndex]
+                                 : nullptr;
+        for (int k = object.mStartMesh; k < object.mStartMesh + object.mMeshCount && k < p_shape->mMeshCount; k++) {
+            const TSMesh& mesh = p_shape->mpMeshes[k];
+            if (mesh.mbSkinned || mesh.mpVerts == nullptr || mesh.mpIndices == nullptr) return clip;
+            for (int v = 0; v < mesh.mVertCount; v++)
+                if (!floor_box_add(p_node, &model, &mesh.mpVerts[v * 3], lo, hi)) return clip;
+            const double mesh_area = floor_mesh_area(mesh, p_node, &model);
+            if (mesh_area < 0.0) return clip;
+            area += mesh_area;
+        }
+    }
+    // The triangles fill their box (and nothing overlaps): a rectangle.
+    const double box_area = ((double)hi[0] - lo[0]) * ((double)hi[1] - lo[1]);
+    if (!(box_area > 0.0) || std::fabs(area - box_area) > 1.0e-4 * box_area) return clip;
+
+    // Its corners in eye space, all in front of the camera.
+    const float corners[4][2] = {{lo[0], lo[1]}, {hi[0], lo[1]}, {hi[0], hi[1]}, {lo[0], hi[1]}};
+    double eye[4][3], centre[3] = {0.0, 0.0, 0.0};
+    for (int c = 0; c < 4; c++) {
+        for (int r = 0; r < 3; r++) {
+            eye[c][r] = (double)p_view[r] * corners[c][0] + (double)p_view[8 + r] * corners[c][1] + p_view[12 + r];
+            centre[r] += eye[c][r] / 4.0;
+        }
+        if (!(eye[c][2] < -1.0e-3)) return clip;
+    }
+    for (int e = 0; e < 4; e++) {
+        const double* a = eye[e];
+        const double* b = eye[(e + 1) % 4];
+        double n[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+        if (n[0] * centre[0] + n[1] * centre[1] + n[2] * centre[2] < 0.0)
+            for (double& x : n) x = -x;
+        clip.mPlanes[e][0] = n[0];
+        clip.mPlanes[e][1] = n[1];
+        clip.mPlanes[e][2] = n[2];
+        clip.mPlanes[e][3] = 0.0;
+    }
+    clip.mbValid = true;
+    return clip;
+}
+
+// The planes are given in eye space (an identity modelview).
+static void floor_clip_begin(const SceneFloorClip* p_clip)
+{
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    for (int e = 0; e < 4; e++) {
+        glClipPlane(GL_CLIP_PLANE0 + e, p_clip->mPlanes[e]);
+        glEnable(GL_CLIP_PLANE0 + e);
+    }
+    glPopMatrix();
+}
+
+static void floor_clip_end(void)
+{
+    for (int e = 0; e < 4; e++) glDisable(GL_CLIP_PLANE0 + e);
+}
+
 static bool screen_rect_is_empty(const SceneScreenRect* p_rect)
 {
     return p_rect->mX1 <= p_rect->mX0 || p_rect->mY1 <= p_rect->mY0;
@@ -297,6 +454,33 @@ static void mirror_end(void)
     glPopMatrix();
 }
 
+// The mirrored objects, held to the floor: by the clip planes when there
+// are, else by the floor's screen rectangle (and the stencil the floor
+// marked, in the pass that sets it).
+static void draw_mirrored_pass(SCENE* p_scene, GraphicsCamera* p_camera, const SceneScreenRect* p_rect,
+                               const SceneFloorClip* p_clip, ScenePassTest p_test)
+{
+    if (p_clip->mbValid) {
+        floor_clip_begin(p_clip);
+    } else {
+        if (screen_rect_is_empty(p_rect)) return;
+        scissor_begin(p_rect);
+    }
+    mirror_begin();
+    scene_pass(p_scene, p_camera, p_test, draw_mirrored);
+    mirror_end();
+    if (p_clip->mbValid) floor_clip_end();
+    else scissor_end();
+}
+
+// The floor's pixels get stencil 1 (replace on every outcome).
+static void floor_mark_begin(void)
+{
+    glEnable(GL_STENCIL_TEST);
+    glStencilOp(GL_REPLACE, GL_REPLACE, GL_REPLACE);
+    glStencilFunc(GL_ALWAYS, 1, 0xff);
+}
+
 void scenemgr_draw(SCENE* p_scene, GraphicsCamera* p_camera)
 {
     ASSERT_OR_RETURN(p_scene != NULL);
@@ -309,54 +493,54 @@ void scenemgr_draw(SCENE* p_scene, GraphicsCamera* p_camera)
     glClear(GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     graphics_set_camera(p_camera);
 
-    // 1: the floor marks its pixels in the stencil.
+    float view[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, view);
+    const SceneFloorClip clip = scenemgr_floor_clip(p_scene, p_camera, view);
     glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glEnable(GL_STENCIL_TEST);
-    glStencilOp(GL_REPLACE, GL_REPLACE, GL_REPLACE);
-    glStencilFunc(GL_ALWAYS, 1, 0xff);
-    scene_pass(p_scene, p_camera, pass_floor, draw_plain);
-    // The floor must leave no depth before the mirrored objects (which lie
-    // below it) are drawn; the renderer writes depth for opaque materials
-    // whatever the pass asks, so the depth buffer is cleared again here.
-    glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT);
+    SceneScreenRect floor_rect = {0, 0, 0, 0};
 
-    // 2: the mirrored objects, only on the floor (and only within its
-    // rectangle, so that the renderer leaves the rest of the window alone).
-    const SceneScreenRect floor_rect = scenemgr_floor_screen_rect(p_scene);
-    const bool b_floor_seen = !screen_rect_is_empty(&floor_rect);
-    glDepthMask(GL_TRUE);
-    glStencilFunc(GL_EQUAL, 1, 0xff);
-    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-    if (b_floor_seen) {
-        scissor_begin(&floor_rect);
-        mirror_begin();
-        scene_pass(p_scene, p_camera, pass_mirrored, draw_mirrored);
-        mirror_end();
-        scissor_end();
+    if (clip.mbValid) {
+        // The mirrored objects first, clipped to what the floor shows;
+        // then the floor over them at 0.8 alpha, marking its pixels (the
+        // shadows of the objects mirrored in it keep to them).
+        glDepthMask(GL_TRUE);
+        draw_mirrored_pass(p_scene, p_camera, &floor_rect, &clip, pass_mirrored);
+        floor_mark_begin();
+    } else {
+        // 1: the floor marks its pixels in the stencil.
+        glDepthMask(GL_FALSE);
+        floor_mark_begin();
+        scene_pass(p_scene, p_camera, pass_floor, draw_plain);
+        // The floor must leave no depth before the mirrored objects (which
+        // lie below it) are drawn; the renderer writes depth for opaque
+        // materials whatever the pass asks, so the depth buffer is cleared
+        // again here.
+        glDepthMask(GL_TRUE);
+        glClear(GL_DEPTH_BUFFER_BIT);
+
+        // 2: the mirrored objects, only on the floor (and only within its
+        // rectangle, so that the renderer leaves the rest of the window alone).
+        floor_rect = scenemgr_floor_screen_rect(p_scene);
+        glStencilFunc(GL_EQUAL, 1, 0xff);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+        draw_mirrored_pass(p_scene, p_camera, &floor_rect, &clip, pass_mirrored);
+        glDisable(GL_STENCIL_TEST);
     }
-    glDisable(GL_STENCIL_TEST);
 
     // 3: the floor over its reflection, translucent.
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     scene_pass(p_scene, p_camera, pass_floor, draw_floor_translucent);
+    glDisable(GL_STENCIL_TEST);
 
     // 4: the additive objects mirrored (no stencil in this pass).
     // What they would add beside the floor, the room covers later.
-    mirror_begin();
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     glEnable(GL_DEPTH_TEST);
-    if (b_floor_seen) {
-        scissor_begin(&floor_rect);
-        scene_pass(p_scene, p_camera, pass_mirrored_additive, draw_mirrored);
-        scissor_end();
-    }
-    mirror_end();
+    draw_mirrored_pass(p_scene, p_camera, &floor_rect, &clip, pass_mirrored_additive);
 
     // 5: the floor's depth.
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
