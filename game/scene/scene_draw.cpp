@@ -12,6 +12,7 @@
 #include "graphics/render/graphics_object.h"
 #include "graphics/scene/scene.h"
 #include "platform/engine/engine_gl.h"
+#include "platform/engine/ts_material_list.h"
 #include "platform/engine/ts_shape.h"
 #include "platform/engine/ts_shape_instance.h"
 
@@ -125,24 +126,106 @@ static void draw_floor_translucent(GameObject* p_gob, GraphicsCamera* p_camera)
     p_instance->mFade = fade;
 }
 
-// Pass 7: the shadow first (on the reflective floor only, for an object
-// that is mirrored there), then the object, opaque.
+// Whether the object (with its children) is drawn wholly opaque: no
+// blending render flag, no fade or second alpha on its models, and no
+// translucent, additive or subtractive material in any level of detail.
+static bool object_is_opaque(const GameObject* p_gob)
+{
+    const GraphicsObject* p_grob = p_gob->mpGraphicsObject;
+    if (p_grob != nullptr) {
+        if (has(p_grob->mRenderFlags, RENDER_FLAG_ADDITIVE_BLENDING)) return false;
+        for (const GraphicsModel* p_model = p_grob->mpLodList; p_model != nullptr; p_model = p_model->mpNext) {
+            const TSShapeInstance* p_instance = p_model->mpShapeInstance;
+            if (p_instance == nullptr) continue;
+            if (p_instance->mbFadeOn || p_instance->mbAlphaFactor2) return false;
+            const TSMaterialList* p_list = p_instance->mpMaterialList;
+            if (p_list == nullptr && p_instance->mpShape != nullptr) p_list = p_instance->mpShape->mpMaterials;
+            if (p_list == nullptr) continue;
+            for (int m = 0; m < p_list->mCount; m++)
+                if (p_list->mpMaterials[m].mFlags & (TS_MAT_TRANSLUCENT | TS_MAT_ADDITIVE | TS_MAT_SUBTRACTIVE))
+                    return false;
+        }
+    }
+    for (const GameObject* p_child = p_gob->mpChildren; p_child != nullptr; p_child = p_child->mpNext)
+        if (!object_is_opaque(p_child)) return false;
+    return true;
+}
+
+static bool pass_ordinary_opaque(const GameObject* p_gob, int32_t flags)
+{
+    return pass_ordinary(p_gob, flags) && object_is_opaque(p_gob);
+}
+
+static bool pass_ordinary_blended(const GameObject* p_gob, int32_t flags)
+{
+    return pass_ordinary(p_gob, flags) && !object_is_opaque(p_gob);
+}
+
+// Pass 7, the ordinary objects, each with its shadow (on the reflective
+// floor only, for an object that is mirrored there). The wholly opaque
+// objects are drawn before the first group (the room), so that the room is
+// shaded only where it is seen, and their shadows after it, on the pixels
+// the room or the floor shows: each opaque object marks its pixels with
+// STENCIL_OBJECT, the room takes the mark back where it is drawn, and the
+// shadows keep off the marked pixels, as they did when every object was
+// drawn over its shadow. The objects with anything blended follow, each
+// after its shadow, over the room as before.
+enum { STENCIL_FLOOR = 0x1, STENCIL_OBJECT = 0x2 };
+
+static void draw_ordinary(GameObject* p_gob, GraphicsCamera* p_camera)
+{
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    game_object_draw(p_gob, p_camera, 0);
+}
+
+static bool shadow_on_floor(const GameObject* p_gob)
+{
+    return has(scenemgr_object_flags(p_gob), RENDER_FLAG_REFLECTS) && !p_gob->mbNoReflection;
+}
+
+// An opaque object's shadow, after the room.
+static void draw_shadow_after_room(GameObject* p_gob, GraphicsCamera* p_camera)
+{
+    if (p_gob->mbNoShadow) return;
+    glEnable(GL_STENCIL_TEST);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    if (shadow_on_floor(p_gob)) glStencilFunc(GL_EQUAL, STENCIL_FLOOR, STENCIL_FLOOR | STENCIL_OBJECT);
+    else glStencilFunc(GL_EQUAL, 0, STENCIL_OBJECT);
+    game_object_draw_shadow(p_gob, p_camera, 0);
+    glDisable(GL_STENCIL_TEST);
+}
+
+// An object with blended parts: its shadow, then the object.
 static void draw_with_shadow(GameObject* p_gob, GraphicsCamera* p_camera)
 {
     if (!p_gob->mbNoShadow) {
-        bool b_on_floor = has(scenemgr_object_flags(p_gob), RENDER_FLAG_REFLECTS) && !p_gob->mbNoReflection;
+        const bool b_on_floor = shadow_on_floor(p_gob);
         if (b_on_floor) {
             glEnable(GL_STENCIL_TEST);
-            glStencilFunc(GL_EQUAL, 1, 0xff);
+            glStencilFunc(GL_EQUAL, STENCIL_FLOOR, STENCIL_FLOOR);
             glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
         }
         game_object_draw_shadow(p_gob, p_camera, 0);
         if (b_on_floor) glDisable(GL_STENCIL_TEST);
     }
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
-    game_object_draw(p_gob, p_camera, 0);
+    draw_ordinary(p_gob, p_camera);
+}
+
+// What a pass drawn with depth tests writes into the STENCIL_OBJECT bit.
+static void stencil_object_mark_begin(int32_t value)
+{
+    glEnable(GL_STENCIL_TEST);
+    glStencilMask(STENCIL_OBJECT);
+    glStencilFunc(GL_ALWAYS, value, STENCIL_OBJECT);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+}
+
+static void stencil_object_mark_end(void)
+{
+    glStencilMask(0xff);
+    glDisable(GL_STENCIL_TEST);
 }
 
 static void draw_opaque(GameObject* p_gob, GraphicsCamera* p_camera)
@@ -478,7 +561,7 @@ static void floor_mark_begin(void)
 {
     glEnable(GL_STENCIL_TEST);
     glStencilOp(GL_REPLACE, GL_REPLACE, GL_REPLACE);
-    glStencilFunc(GL_ALWAYS, 1, 0xff);
+    glStencilFunc(GL_ALWAYS, STENCIL_FLOOR, 0xff);
 }
 
 void scenemgr_draw(SCENE* p_scene, GraphicsCamera* p_camera)
@@ -522,7 +605,7 @@ void scenemgr_draw(SCENE* p_scene, GraphicsCamera* p_camera)
         // 2: the mirrored objects, only on the floor (and only within its
         // rectangle, so that the renderer leaves the rest of the window alone).
         floor_rect = scenemgr_floor_screen_rect(p_scene);
-        glStencilFunc(GL_EQUAL, 1, 0xff);
+        glStencilFunc(GL_EQUAL, STENCIL_FLOOR, 0xff);
         glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
         draw_mirrored_pass(p_scene, p_camera, &floor_rect, &clip, pass_mirrored);
         glDisable(GL_STENCIL_TEST);
@@ -548,10 +631,21 @@ void scenemgr_draw(SCENE* p_scene, GraphicsCamera* p_camera)
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     scene_pass(p_scene, p_camera, pass_floor, draw_plain);
 
-    // 6-8: the first group, the ordinary objects with their shadows, the last group.
+    // 6-8: the opaque ordinary objects, the first group behind them, their
+    // shadows, the other ordinary objects with theirs, the last group.
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    stencil_object_mark_begin(STENCIL_OBJECT);
+    scene_pass(p_scene, p_camera, pass_ordinary_opaque, draw_ordinary);
+    // Where the room and an object meet at one depth the object stays, as
+    // it did when it was drawn over the room.
+    stencil_object_mark_begin(0);
+    glDepthFunc(GL_LESS);
     scene_pass(p_scene, p_camera, pass_first, draw_opaque);
-    scene_pass(p_scene, p_camera, pass_ordinary, draw_with_shadow);
+    glDepthFunc(GL_LEQUAL);
+    stencil_object_mark_end();
+    glEnable(GL_DEPTH_TEST);
+    scene_pass(p_scene, p_camera, pass_ordinary_opaque, draw_shadow_after_room);
+    scene_pass(p_scene, p_camera, pass_ordinary_blended, draw_with_shadow);
     scene_pass(p_scene, p_camera, pass_last, draw_plain);
 
     graphics_end_camera();
