@@ -355,11 +355,14 @@ SceneScreenRect scenemgr_floor_screen_rect(SCENE* p_scene)
 // objects cost the renderer no more than the floor itself, where a stencil
 // test would still rasterise (and count) every fragment of the rectangle
 // round it. Only for a floor that is a flat rectangle at y 0, the mirror's
-// plane, wholly in front of the camera; any other floor is marked in the
-// stencil first (`mbValid` false).
+// plane (cut where it passes behind the camera's near plane); any other
+// floor is marked in the stencil first (`mbValid` false).
+enum { FLOOR_CLIP_PLANES_MAX = 5 };  // a rectangle cut by the near plane
 struct SceneFloorClip {
     bool mbValid;
-    double mPlanes[4][4];
+    bool mbNothingSeen;  // the floor lies wholly behind the near plane
+    int mPlaneCount;
+    double mPlanes[FLOOR_CLIP_PLANES_MAX][4];
 };
 
 // Adds the point of shape space (through the node's and the model's
@@ -423,7 +426,7 @@ static double floor_mesh_area(const TSMesh& mesh, const Mat4* p_node, const Mat4
 
 static SceneFloorClip scenemgr_floor_clip(SCENE* p_scene, GraphicsCamera* p_camera, const float* p_view)
 {
-    SceneFloorClip clip = {false, {}};
+    SceneFloorClip clip = {false, false, 0, {}};
     GameObject* p_floor = nullptr;
     for (GameObject* p_gob = p_scene->mpGameObjects; p_gob != nullptr; p_gob = p_gob->mpNext) {
         if (scenemgr_object_draws_late(p_gob) || !pass_floor(p_gob, scenemgr_object_flags(p_gob))) continue;
@@ -463,28 +466,50 @@ static SceneFloorClip scenemgr_floor_clip(SCENE* p_scene, GraphicsCamera* p_came
     const double box_area = ((double)hi[0] - lo[0]) * ((double)hi[1] - lo[1]);
     if (!(box_area > 0.0) || std::fabs(area - box_area) > 1.0e-4 * box_area) return clip;
 
-    // Its corners in eye space, all in front of the camera.
+    // Its corners in eye space, the part behind the near plane cut away.
     const float corners[4][2] = {{lo[0], lo[1]}, {hi[0], lo[1]}, {hi[0], hi[1]}, {lo[0], hi[1]}};
-    double eye[4][3], centre[3] = {0.0, 0.0, 0.0};
-    for (int c = 0; c < 4; c++) {
-        for (int r = 0; r < 3; r++) {
+    double eye[4][3];
+    for (int c = 0; c < 4; c++)
+        for (int r = 0; r < 3; r++)
             eye[c][r] = (double)p_view[r] * corners[c][0] + (double)p_view[8 + r] * corners[c][1] + p_view[12 + r];
-            centre[r] += eye[c][r] / 4.0;
+    const double near_z = -(double)p_camera->mNear;
+    double poly[FLOOR_CLIP_PLANES_MAX + 1][3];
+    int count = 0;
+    for (int c = 0; c < 4; c++) {
+        const double* a = eye[c];
+        const double* b = eye[(c + 1) % 4];
+        const bool b_a_in = a[2] <= near_z, b_b_in = b[2] <= near_z;
+        if (b_a_in && count <= FLOOR_CLIP_PLANES_MAX) {
+            for (int r = 0; r < 3; r++) poly[count][r] = a[r];
+            count++;
         }
-        if (!(eye[c][2] < -1.0e-3)) return clip;
+        if (b_a_in != b_b_in && count <= FLOOR_CLIP_PLANES_MAX) {
+            const double t = (near_z - a[2]) / (b[2] - a[2]);
+            for (int r = 0; r < 3; r++) poly[count][r] = a[r] + t * (b[r] - a[r]);
+            count++;
+        }
     }
-    for (int e = 0; e < 4; e++) {
-        const double* a = eye[e];
-        const double* b = eye[(e + 1) % 4];
+    clip.mbValid = true;
+    if (count < 3) {
+        clip.mbNothingSeen = true;
+        return clip;
+    }
+    if (count > FLOOR_CLIP_PLANES_MAX) count = FLOOR_CLIP_PLANES_MAX;  // cannot happen: one cut adds one corner
+    double centre[3] = {0.0, 0.0, 0.0};
+    for (int c = 0; c < count; c++)
+        for (int r = 0; r < 3; r++) centre[r] += poly[c][r] / count;
+    for (int e = 0; e < count; e++) {
+        const double* a = poly[e];
+        const double* b = poly[(e + 1) % count];
         double n[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
         if (n[0] * centre[0] + n[1] * centre[1] + n[2] * centre[2] < 0.0)
             for (double& x : n) x = -x;
-        clip.mPlanes[e][0] = n[0];
-        clip.mPlanes[e][1] = n[1];
-        clip.mPlanes[e][2] = n[2];
-        clip.mPlanes[e][3] = 0.0;
+        clip.mPlanes[clip.mPlaneCount][0] = n[0];
+        clip.mPlanes[clip.mPlaneCount][1] = n[1];
+        clip.mPlanes[clip.mPlaneCount][2] = n[2];
+        clip.mPlanes[clip.mPlaneCount][3] = 0.0;
+        clip.mPlaneCount++;
     }
-    clip.mbValid = true;
     return clip;
 }
 
@@ -494,16 +519,16 @@ static void floor_clip_begin(const SceneFloorClip* p_clip)
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
-    for (int e = 0; e < 4; e++) {
+    for (int e = 0; e < p_clip->mPlaneCount; e++) {
         glClipPlane(GL_CLIP_PLANE0 + e, p_clip->mPlanes[e]);
         glEnable(GL_CLIP_PLANE0 + e);
     }
     glPopMatrix();
 }
 
-static void floor_clip_end(void)
+static void floor_clip_end(const SceneFloorClip* p_clip)
 {
-    for (int e = 0; e < 4; e++) glDisable(GL_CLIP_PLANE0 + e);
+    for (int e = 0; e < p_clip->mPlaneCount; e++) glDisable(GL_CLIP_PLANE0 + e);
 }
 
 static bool screen_rect_is_empty(const SceneScreenRect* p_rect)
@@ -544,6 +569,7 @@ static void draw_mirrored_pass(SCENE* p_scene, GraphicsCamera* p_camera, const S
                                const SceneFloorClip* p_clip, ScenePassTest p_test)
 {
     if (p_clip->mbValid) {
+        if (p_clip->mbNothingSeen) return;
         floor_clip_begin(p_clip);
     } else {
         if (screen_rect_is_empty(p_rect)) return;
@@ -552,7 +578,7 @@ static void draw_mirrored_pass(SCENE* p_scene, GraphicsCamera* p_camera, const S
     mirror_begin();
     scene_pass(p_scene, p_camera, p_test, draw_mirrored);
     mirror_end();
-    if (p_clip->mbValid) floor_clip_end();
+    if (p_clip->mbValid) floor_clip_end(p_clip);
     else scissor_end();
 }
 
