@@ -365,46 +365,36 @@ struct SceneFloorClip {
     double mPlanes[FLOOR_CLIP_PLANES_MAX][4];
 };
 
-// Adds the point of shape space (through the node's and the model's
-// matrices) to the floor's world box; false when it does not lie at y 0.
-static bool floor_box_add(const Mat4* p_node, const Mat4* p_model, const float* p_v, float* p_lo, float* p_hi)
+// A point of shape space in the world, through its node's matrix (none:
+// shape space is the model's) and the model's.
+static void floor_point_world(const Mat4* p_node, const Mat4* p_model, const float* p_v, float* p_world)
 {
     float p[3] = {p_v[0], p_v[1], p_v[2]};
     if (p_node != nullptr) {
-        const float q[3] = {p[0], p[1], p[2]};
-        p[0] = q[0] * p_node->mVx.mX + q[1] * p_node->mVy.mX + q[2] * p_node->mVz.mX + p_node->mPos.mX;
-        p[1] = q[0] * p_node->mVx.mY + q[1] * p_node->mVy.mY + q[2] * p_node->mVz.mY + p_node->mPos.mY;
-        p[2] = q[0] * p_node->mVx.mZ + q[1] * p_node->mVy.mZ + q[2] * p_node->mVz.mZ + p_node->mPos.mZ;
+        p[0] = p_v[0] * p_node->mVx.mX + p_v[1] * p_node->mVy.mX + p_v[2] * p_node->mVz.mX + p_node->mPos.mX;
+        p[1] = p_v[0] * p_node->mVx.mY + p_v[1] * p_node->mVy.mY + p_v[2] * p_node->mVz.mY + p_node->mPos.mY;
+        p[2] = p_v[0] * p_node->mVx.mZ + p_v[1] * p_node->mVy.mZ + p_v[2] * p_node->mVz.mZ + p_node->mPos.mZ;
     }
-    const float w[3] = {p[0] * p_model->mVx.mX + p[1] * p_model->mVy.mX + p[2] * p_model->mVz.mX + p_model->mPos.mX,
-                        p[0] * p_model->mVx.mY + p[1] * p_model->mVy.mY + p[2] * p_model->mVz.mY + p_model->mPos.mY,
-                        p[0] * p_model->mVx.mZ + p[1] * p_model->mVy.mZ + p[2] * p_model->mVz.mZ + p_model->mPos.mZ};
-    if (!(std::fabs(w[1]) <= 1.0e-4f) || !std::isfinite(w[0]) || !std::isfinite(w[2])) return false;
-    p_lo[0] = std::fmin(p_lo[0], w[0]);
-    p_lo[1] = std::fmin(p_lo[1], w[2]);
-    p_hi[0] = std::fmax(p_hi[0], w[0]);
-    p_hi[1] = std::fmax(p_hi[1], w[2]);
-    return true;
+    p_world[0] = p[0] * p_model->mVx.mX + p[1] * p_model->mVy.mX + p[2] * p_model->mVz.mX + p_model->mPos.mX;
+    p_world[1] = p[0] * p_model->mVx.mY + p[1] * p_model->mVy.mY + p[2] * p_model->mVz.mY + p_model->mPos.mY;
+    p_world[2] = p[0] * p_model->mVx.mZ + p[1] * p_model->mVy.mZ + p[2] * p_model->mVz.mZ + p_model->mPos.mZ;
 }
 
-// The area (x, z) of a mesh's triangles, after the node's and the model's
-// matrices, which must keep the plane y 0 (checked by the caller); negative
-// for a draw type other than triangle lists and strips.
-static double floor_mesh_area(const TSMesh& mesh, const Mat4* p_node, const Mat4* p_model)
+// The area (x, z) of a mesh's triangles in the world, and their box, growing
+// `p_lo` and `p_hi` (x, z); negative when a vertex does not lie at y 0 or
+// a group is neither a triangle list nor a strip.
+static double floor_mesh_area(const TSMesh& mesh, const Mat4* p_node, const Mat4* p_model, float* p_lo, float* p_hi)
 {
+    for (int v = 0; v < mesh.mVertCount; v++) {
+        float w[3];
+        floor_point_world(p_node, p_model, &mesh.mpVerts[v * 3], w);
+        if (!(std::fabs(w[1]) <= 1.0e-4f) || !std::isfinite(w[0]) || !std::isfinite(w[2])) return -1.0;
+        p_lo[0] = std::fmin(p_lo[0], w[0]);
+        p_lo[1] = std::fmin(p_lo[1], w[2]);
+        p_hi[0] = std::fmax(p_hi[0], w[0]);
+        p_hi[1] = std::fmax(p_hi[1], w[2]);
+    }
     double area = 0.0;
-    auto world_xz = [&](unsigned index, double* p_x, double* p_z) {
-        const float* v = &mesh.mpVerts[index * 3];
-        float p[3] = {v[0], v[1], v[2]};
-        if (p_node != nullptr) {
-            const float q[3] = {p[0], p[1], p[2]};
-            p[0] = q[0] * p_node->mVx.mX + q[1] * p_node->mVy.mX + q[2] * p_node->mVz.mX + p_node->mPos.mX;
-            p[1] = q[0] * p_node->mVx.mY + q[1] * p_node->mVy.mY + q[2] * p_node->mVz.mY + p_node->mPos.mY;
-            p[2] = q[0] * p_node->mVx.mZ + q[1] * p_node->mVy.mZ + q[2] * p_node->mVz.mZ + p_node->mPos.mZ;
-        }
-        *p_x = p[0] * p_model->mVx.mX + p[1] * p_model->mVy.mX + p[2] * p_model->mVz.mX + p_model->mPos.mX;
-        *p_z = p[0] * p_model->mVx.mZ + p[1] * p_model->mVy.mZ + p[2] * p_model->mVz.mZ + p_model->mPos.mZ;
-    };
     for (int g = 0; g < mesh.mGroupCount; g++) {
         const TSMeshGroup& group = mesh.mpGroups[g];
         if (group.mStart < 0 || group.mCount < 0 || group.mStart + group.mCount > mesh.mIndexCount) return -1.0;
@@ -412,13 +402,14 @@ static double floor_mesh_area(const TSMesh& mesh, const Mat4* p_node, const Mat4
         if (!b_strip && group.mDrawType != GL_TRIANGLES) return -1.0;
         const int step = b_strip ? 1 : 3;
         for (int i = 0; i + 2 < group.mCount; i += step) {
-            double x[3], z[3];
+            float w[3][3];
             for (int k = 0; k < 3; k++) {
                 const unsigned index = mesh.mpIndices[group.mStart + i + k];
-                if ((int)index >= mesh.mVertCount) return -1.0;
-                world_xz(index, &x[k], &z[k]);
+                if (index >= (unsigned)mesh.mVertCount) return -1.0;
+                floor_point_world(p_node, p_model, &mesh.mpVerts[index * 3], w[k]);
             }
-            area += 0.5 * std::fabs((x[1] - x[0]) * (z[2] - z[0]) - (x[2] - x[0]) * (z[1] - z[0]));
+            area += 0.5 * std::fabs(((double)w[1][0] - w[0][0]) * ((double)w[2][2] - w[0][2]) -
+                                    ((double)w[2][0] - w[0][0]) * ((double)w[1][2] - w[0][2]));
         }
     }
     return area;
@@ -455,9 +446,7 @@ static SceneFloorClip scenemgr_floor_clip(SCENE* p_scene, GraphicsCamera* p_came
         for (int k = object.mStartMesh; k < object.mStartMesh + object.mMeshCount && k < p_shape->mMeshCount; k++) {
             const TSMesh& mesh = p_shape->mpMeshes[k];
             if (mesh.mbSkinned || mesh.mpVerts == nullptr || mesh.mpIndices == nullptr) return clip;
-            for (int v = 0; v < mesh.mVertCount; v++)
-                if (!floor_box_add(p_node, &model, &mesh.mpVerts[v * 3], lo, hi)) return clip;
-            const double mesh_area = floor_mesh_area(mesh, p_node, &model);
+            const double mesh_area = floor_mesh_area(mesh, p_node, &model, lo, hi);
             if (mesh_area < 0.0) return clip;
             area += mesh_area;
         }
