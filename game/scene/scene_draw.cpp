@@ -1,6 +1,14 @@
-// The venue draw: the table's reflection through the stencil buffer, the
-// floor over it, the ordinary objects with their shadows, and the late pass
-// of the objects drawn over the scene in the orthographic view.
+// The venue draw: the table's reflection (clipped to the floor by planes
+// through the eye, or held to it by the stencil buffer), the floor over it,
+// the ordinary objects with their shadows, and the late pass of the objects
+// drawn over the scene in the orthographic view.
+//
+// The software renderer counts (and rasterises) every fragment a draw
+// covers, whatever the depth and stencil tests then reject; those tests
+// only spare it the shading. So what is never seen is kept from being
+// drawn at all where it can be (the mirror clipped to the floor, no scissored
+// clears), and the room, which covers the window, comes after the opaque
+// objects in front of it, so that its hidden pixels are not shaded.
 #include <GL/gl.h>
 
 #include "foundation/debug.h"
@@ -601,7 +609,9 @@ void scenemgr_draw(SCENE* p_scene, GraphicsCamera* p_camera)
     if (clip.mbValid) {
         // The mirrored objects first, clipped to what the floor shows;
         // then the floor over them at 0.8 alpha, marking its pixels (the
-        // shadows of the objects mirrored in it keep to them).
+        // shadows of the objects mirrored in it keep to them). The room's
+        // reflection covers the whole floor, so the opaque floor that the
+        // stencil path lays under the reflection is not needed.
         glDepthMask(GL_TRUE);
         draw_mirrored_pass(p_scene, p_camera, &floor_rect, &clip, pass_mirrored);
         floor_mark_begin();
@@ -633,8 +643,9 @@ void scenemgr_draw(SCENE* p_scene, GraphicsCamera* p_camera)
     scene_pass(p_scene, p_camera, pass_floor, draw_floor_translucent);
     glDisable(GL_STENCIL_TEST);
 
-    // 4: the additive objects mirrored (no stencil in this pass).
-    // What they would add beside the floor, the room covers later.
+    // 4: the additive objects mirrored (no stencil in this pass): clipped
+    // to the floor, or held to its rectangle, where what they would add
+    // beside the floor the room covers later.
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     glEnable(GL_DEPTH_TEST);
