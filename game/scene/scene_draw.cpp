@@ -286,6 +286,16 @@ static bool screen_rect_add(SceneScreenRect* p_rect, const float* p_model_view, 
     return true;
 }
 
+// The matrix of an object's node in shape space (null when the instance
+// has none for it: the object's meshes are in shape space).
+static const Mat4* shape_object_node(const TSShapeInstance* p_instance, const TSObject& object)
+{
+    if (p_instance->mpNodeTransforms == nullptr || object.mNodeIndex < 0 ||
+        object.mNodeIndex >= p_instance->mpShape->mNodeCount)
+        return nullptr;
+    return &p_instance->mpNodeTransforms[object.mNodeIndex];
+}
+
 // Grows the rectangle by the box round every mesh of the object's first
 // model as it was last drawn; false when the box does not lie wholly in
 // front of the camera.
@@ -307,10 +317,7 @@ static bool screen_rect_add_object(SceneScreenRect* p_rect, GameObject* p_gob, c
                                     p_view[8 + r] * p_m[c * 4 + 2] + p_view[12 + r] * p_m[c * 4 + 3];
     for (int o = 0; o < p_shape->mObjectCount; o++) {
         const TSObject& object = p_shape->mpObjects[o];
-        const Mat4* p_node = (p_instance->mpNodeTransforms != nullptr && object.mNodeIndex >= 0 &&
-                              object.mNodeIndex < p_shape->mNodeCount)
-                                 ? &p_instance->mpNodeTransforms[object.mNodeIndex]
-                                 : nullptr;
+        const Mat4* p_node = shape_object_node(p_instance, object);
         for (int k = object.mStartMesh; k < object.mStartMesh + object.mMeshCount && k < p_shape->mMeshCount; k++) {
             const TSMesh& mesh = p_shape->mpMeshes[k];
             if (mesh.mbSkinned) return false;  // moves with its bones: no fixed box
@@ -447,10 +454,7 @@ static SceneFloorClip scenemgr_floor_clip(SCENE* p_scene, GraphicsCamera* p_came
     double area = 0.0;
     for (int o = 0; o < p_shape->mObjectCount; o++) {
         const TSObject& object = p_shape->mpObjects[o];
-        const Mat4* p_node = (p_instance->mpNodeTransforms != nullptr && object.mNodeIndex >= 0 &&
-                              object.mNodeIndex < p_shape->mNodeCount)
-                                 ? &p_instance->mpNodeTransforms[object.mNodeIndex]
-                                 : nullptr;
+        const Mat4* p_node = shape_object_node(p_instance, object);
         for (int k = object.mStartMesh; k < object.mStartMesh + object.mMeshCount && k < p_shape->mMeshCount; k++) {
             const TSMesh& mesh = p_shape->mpMeshes[k];
             if (mesh.mbSkinned || mesh.mpVerts == nullptr || mesh.mpIndices == nullptr) return clip;
