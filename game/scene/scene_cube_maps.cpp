@@ -111,12 +111,12 @@ static void cube_tile_position(const CubeTileLayout* p_layout, int32_t tile, int
 }
 
 // Reserves six tiles of the puck's face size; restarts the layout when the
-// size changed or fewer than six are free. A restart clears the rows of
-// tiles that this puck and the ones after it will fill in this layout
-// (`tiles_wanted`: six for each following puck of the same size): only
-// tiles are copied into cube maps, and the frame clears the whole window
-// after this pass. False when the window cannot hold six tiles of that size.
-static bool cube_reserve_tiles(CubeTileLayout* p_layout, int32_t size, int32_t tiles_wanted, int32_t* p_first)
+// size changed or fewer than six are free. A restart clears the whole
+// window: a clear of the whole window costs the renderer next to nothing,
+// while a clear held to a part of it (a scissor) is drawn as a rectangle
+// through the fragment pipeline. False when the window cannot hold six
+// tiles of that size.
+static bool cube_reserve_tiles(CubeTileLayout* p_layout, int32_t size, int32_t* p_first)
 {
     int32_t width = get_window_width();
     int32_t height = get_window_height();
@@ -128,17 +128,11 @@ static bool cube_reserve_tiles(CubeTileLayout* p_layout, int32_t size, int32_t t
         p_layout->mColumns = width / size;
         p_layout->mCapacity = max_images;
         p_layout->mNext = 0;
-        int32_t tiles = max_images - max_images % CUBE_NUM_FACES;
-        if (tiles_wanted < tiles) tiles = tiles_wanted;
-        const int32_t rows = (tiles + p_layout->mColumns - 1) / p_layout->mColumns;
         glViewport(0, 0, width, height);
         glDepthMask(GL_TRUE);
         glClearColor(0.25f, 0.1f, 0.1f, 1.0f);
-        glPushAttrib(GL_SCISSOR_BIT);
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(0, 0, width, rows * size);
+        glDisable(GL_SCISSOR_TEST);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        glPopAttrib();
     }
     *p_first = p_layout->mNext;
     p_layout->mNext += CUBE_NUM_FACES;
@@ -154,13 +148,13 @@ static bool cube_puck_takes_part(const GameObject* p_high)
 }
 
 static void cube_render_puck(SCENE* p_scene, GraphicsCamera* p_camera, CubeTileLayout* p_layout,
-                             CubePending* p_pending, GameObject* p_high, GameObject* p_low, int32_t tiles_wanted)
+                             CubePending* p_pending, GameObject* p_high, GameObject* p_low)
 {
     GraphicsObject* p_grob = p_high->mpGraphicsObject;
     // The tiles of the layout that ends are read before they are cleared.
     if (cube_layout_restarts(p_layout, p_grob->mCubeMapSize)) cube_pending_flush(p_pending);
     int32_t first = 0;
-    if (!cube_reserve_tiles(p_layout, p_grob->mCubeMapSize, tiles_wanted, &first)) return;
+    if (!cube_reserve_tiles(p_layout, p_grob->mCubeMapSize, &first)) return;
     if (p_low != nullptr) game_object_hide(p_low, SCENEMGR_HIDE_CUBE_MAP_PASS);
 
     Vec4 eye = p_high->mWorldMatrix.mPos;
@@ -224,14 +218,8 @@ void scenemgr_render_cube_maps(SCENE* p_scene_lowres)
     CubeTileLayout layout = {0, 0, 0, 0};
     CubePending pending;
     cube_pending_reset(&pending);
-    for (int32_t i = 0; i < parts; i++) {
-        const int32_t size = p_parts[i]->mpHigh->mpGraphicsObject->mCubeMapSize;
-        int32_t tiles_wanted = 0;
-        for (int32_t j = i; j < parts && p_parts[j]->mpHigh->mpGraphicsObject->mCubeMapSize == size; j++)
-            tiles_wanted += CUBE_NUM_FACES;
-        cube_render_puck(p_scene_lowres, &camera, &layout, &pending, p_parts[i]->mpHigh, p_parts[i]->mpLow,
-                         tiles_wanted);
-    }
+    for (int32_t i = 0; i < parts; i++)
+        cube_render_puck(p_scene_lowres, &camera, &layout, &pending, p_parts[i]->mpHigh, p_parts[i]->mpLow);
     cube_pending_flush(&pending);
     cube_reset_matrices();
 }

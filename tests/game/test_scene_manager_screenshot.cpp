@@ -9,6 +9,8 @@
 #include <GL/gl.h>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -380,3 +382,77 @@ TEST_F(VenueScreenshotTest, APracticeFrameInEveryVenueFromBothCameras)
 }
 
 }  // namespace
+
+namespace {
+
+GameObject* find_object(const char* p_name)
+{
+    for (GameObject* p_gob = gpScene->mpGameObjects; p_gob != nullptr; p_gob = p_gob->mpNext)
+        if (strcmp(p_gob->mName, p_name) == 0) return p_gob;
+    return nullptr;
+}
+
+}  // namespace
+
+// The mirror is held to a rectangular floor by clip planes through the eye
+// and the floor's edges (cut at the near plane where the floor passes behind
+// the camera); a second floor object makes the scene draw mark the floor in
+// the stencil first instead. Both give the same picture, from the play
+// camera, from overhead and from a camera low over the middle of the table,
+// with the table's near half behind it, and with a puck held over the table
+// so that it is mirrored.
+TEST_F(VenueScreenshotTest, TheMirrorClippedToTheFloorMatchesTheMirrorHeldByTheStencil)
+{
+    load_venue("redlounge", 0);
+    ASSERT_NE(gpScene, nullptr);
+    for (int i = 0; i < 10; i++) scenemgr_update(1.0f / 60.0f);
+    GameObject* p_puck = add_puck(1.5f, 0.1f);
+    if (p_puck == nullptr) GTEST_SKIP() << "the data kit has not written the puck";
+    // An object that takes no part in the mirror, hidden in both pictures:
+    // flagged as a floor it is the second floor.
+    GameObject* p_other = find_object("bar");
+    ASSERT_NE(p_other, nullptr);
+    ASSERT_NE(p_other->mpGraphicsObject, nullptr);
+    game_object_hide(p_other, 1);
+    const int32_t flags = p_other->mpGraphicsObject->mRenderFlags;
+
+    const struct {
+        const char* mpName;
+        Vec4 mEye, mTarget;
+    } views[] = {
+        {"play", {0.0f, 1.3f, -4.5f, 1.0f}, {0.0f, 0.0f, 0.0f, 1.0f}},
+        {"overhead", {0.0f, 5.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 1.75f, 1.0f}},
+        {"low over the middle", {0.05f, 0.25f, 0.0f, 1.0f}, {0.0f, 0.0f, 3.0f, 1.0f}},
+    };
+    for (const auto& view : views) {
+        SCOPED_TRACE(view.mpName);
+        graphics_cam_look_at(&g_game_camera, &view.mEye, &view.mTarget, nullptr);
+        Picture pictures[2];
+        for (int path = 0; path < 2; path++) {
+            p_other->mpGraphicsObject->mRenderFlags = path == 0 ? flags : (flags | RENDER_FLAG_REFLECTIVE_FLOOR);
+            render_frame(false);
+            pictures[path] = read_back();
+            gl_swap_buffers();
+        }
+        p_other->mpGraphicsObject->mRenderFlags = flags;
+        // Only rounding along the floor's edges may differ: by a step, or
+        // more for a pixel or two that the edge cuts.
+        int differing = 0, far_off = 0;
+        for (size_t i = 0; i < pictures[0].mRgb.size(); i++) {
+            const int d = std::abs((int)pictures[0].mRgb[i] - (int)pictures[1].mRgb[i]);
+            differing += d != 0 ? 1 : 0;
+            far_off += d > 2 ? 1 : 0;
+        }
+        EXPECT_LE(differing, 60);
+        EXPECT_LE(far_off, 6);
+        // The mirror shows something on the floor: the picture differs from
+        // one without mirrored objects.
+        game_object_hide(p_puck, 1);
+        render_frame(false);
+        Picture without_puck = read_back();
+        gl_swap_buffers();
+        game_object_show(p_puck, 1);
+        EXPECT_FALSE(without_puck.mRgb == pictures[0].mRgb) << "the puck is seen";
+    }
+    game_object_show(p_other, 1);
+}
