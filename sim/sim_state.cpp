@@ -135,10 +135,19 @@ static float sim_state_clamp(float value, float low, float high)
     return value < low ? low : (value > high ? high : value);
 }
 
-// Pucks read from a file lie within the table (pucks on it) or the channel
-// (pucks in it), and a puck on a surface (RESTING, SLIDING) moves in the
-// surface's plane: a position outside is moved to the nearest place inside,
-// a vertical velocity is dropped, each with a report naming the puck.
+// How far beside the table's sides a puck on its surface may lie: the
+// bumper table's rails stand out beside the playing surface.
+static float sim_state_surface_side_reach(const SIM_TABLE* p_table)
+{
+    return p_table->Rules == RULES_BUMPER ? SIM_BUMPER_RAIL_GAP : 0.0f;
+}
+
+// Pucks read from a file lie within the table (pucks on its surface) or the
+// channel (pucks in it, and pucks tipping over an edge or in flight, which
+// may be on their way into it), and a puck on a surface (RESTING, SLIDING)
+// moves in the surface's plane: a position outside is moved to the nearest
+// place inside, a vertical velocity is dropped, each with a report naming
+// the puck.
 static void sim_state_place_pucks(SIM_STATE* p_state, ParserVar* p_var)
 {
     const SIM_TABLE* p_table = &p_state->Table;
@@ -148,21 +157,23 @@ static void sim_state_place_pucks(SIM_STATE* p_state, ParserVar* p_var)
         if (p_puck->State == INACTIVE) continue;
         Vec4* p_pos = &p_puck->Pose.mPos;
         const Vec4 read = *p_pos;
-        if (p_puck->mbInChannel) {
+        const bool b_off_surface = p_puck->mbInChannel || p_puck->State == FALLING || p_puck->State == FREE_FALL;
+        if (b_off_surface) {
             p_pos->mX = sim_state_clamp(p_pos->mX, p_table->MinX - SIM_CHANNEL_SIDE_GAP,
                                         p_table->MaxX + SIM_CHANNEL_SIDE_GAP);
             p_pos->mZ = sim_state_clamp(p_pos->mZ, p_table->MinZ - SIM_STATE_NEAR_END_REACH,
                                         p_table->MaxZ + SIM_CHANNEL_BACK_GAP);
             p_pos->mY = sim_state_clamp(p_pos->mY, SIM_CHANNEL_FLOOR, p_table->Height + SIM_STATE_FLIGHT_REACH);
         } else {
-            p_pos->mX = sim_state_clamp(p_pos->mX, p_table->MinX, p_table->MaxX);
+            const float reach = sim_state_surface_side_reach(p_table);
+            p_pos->mX = sim_state_clamp(p_pos->mX, p_table->MinX - reach, p_table->MaxX + reach);
             p_pos->mZ = sim_state_clamp(p_pos->mZ, p_table->MinZ, p_table->MaxZ);
             p_pos->mY = sim_state_clamp(p_pos->mY, p_table->Height, p_table->Height + p_puck->Height);
         }
         if (p_pos->mX != read.mX || p_pos->mY != read.mY || p_pos->mZ != read.mZ) {
             parser_var_error(p_var, "SIM_PUCK %d: position %f %f %f placed within the %s at %f %f %f", (int)ii,
                              (double)read.mX, (double)read.mY, (double)read.mZ,
-                             p_puck->mbInChannel ? "channel" : "table", (double)p_pos->mX, (double)p_pos->mY,
+                             b_off_surface ? "channel" : "table", (double)p_pos->mX, (double)p_pos->mY,
                              (double)p_pos->mZ);
         }
         if ((p_puck->State == RESTING || p_puck->State == SLIDING) && p_puck->Vel.mY != 0.0f) {

@@ -570,6 +570,7 @@ TEST(SimRecords, PucksFromAFileArePlacedWithinTheTableAndChannel)
         float mX, mY, mZ;
         float mVelY;
         bool bReported;
+        int mRules = RULES_BEGINNER;  // the file's table
     };
     const Case cases[] = {
         {"on the table", "STRING State = \"RESTING\"; VECTOR Vpos = 0.1 0 1;", 0.1f, 0.0f, 1.0f, 0.0f, false},
@@ -585,14 +586,25 @@ TEST(SimRecords, PucksFromAFileArePlacedWithinTheTableAndChannel)
          false},
         {"in flight", "STRING State = \"FREE_FALL\"; VECTOR Vpos = 0 0.2 3.4; VECTOR Vel = 0 -1 1;", 0.0f, 0.2f, 3.4f,
          -1.0f, false},
+        {"tipping over the side", "STRING State = \"FALLING\"; VECTOR Vpos = 0.32 -0.01 1.5; INT bInChannel = 0;",
+         0.32f, -0.01f, 1.5f, 0.0f, false},
+        {"flying off the side", "STRING State = \"FREE_FALL\"; VECTOR Vpos = -0.36 0.05 2; INT bInChannel = 0;",
+         -0.36f, 0.05f, 2.0f, 0.0f, false},
+        {"far beside the table in flight", "STRING State = \"FREE_FALL\"; VECTOR Vpos = 3 0.05 2; INT bInChannel = 0;",
+         0.254f + 0.138818f, 0.05f, 2.0f, 0.0f, true},
+        {"by the bumper table's rail", "STRING State = \"RESTING\"; VECTOR Vpos = -0.3378 0 1.5; INT bInChannel = 0;",
+         -0.3378f, 0.0f, 1.5f, 0.0f, false, RULES_BUMPER},
+        {"beyond the bumper table's rail", "STRING State = \"RESTING\"; VECTOR Vpos = -0.5 0 1.5; INT bInChannel = 0;",
+         -0.254f - 0.0945f, 0.0f, 1.5f, 0.0f, true, RULES_BUMPER},
     };
     for (const Case& c : cases) {
         ReportCapture capture;
         const std::string text = std::string("SIM_STATE S\n{\n INT Version = 6;\n INT NumPucks = 1;\n SIM_PUCK Puck\n {\n  INT Id = 0;\n  ") +
-                                 c.mpPuck + "\n }\n}\n";
+                                 c.mpPuck + "\n }\n SIM_TABLE Table\n {\n  INT Version = 1;\n  INT Rules = " +
+                                 std::to_string(c.mRules) + ";\n }\n}\n";
         with_parsed(text, "SIM_STATE", [&](ParserVar* p_var) {
             SIM_STATE state;
-            ASSERT_TRUE(sim_state_init(RULES_BEGINNER, &state, p_var)) << c.mpName;
+            ASSERT_TRUE(sim_state_init(c.mRules, &state, p_var)) << c.mpName;
             const SIM_PUCK& puck = state.Puck[0];
             EXPECT_NEAR(puck.Pose.mPos.mX, c.mX, 1e-4f) << c.mpName;
             EXPECT_NEAR(puck.Pose.mPos.mY, c.mY, 1e-4f) << c.mpName;
