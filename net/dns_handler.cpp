@@ -79,8 +79,15 @@ static DNS_HANDLER sDns = {};
 
 static int64_t dns_now_sec(void) { return (int64_t)time(nullptr); }
 
+// The locks live for the whole process: made once, before their first use
+// (the servers file and the interface setting may be read before the
+// cache starts, and again after it stopped), never destroyed.
+static pthread_once_t sDnsMutexesOnce = PTHREAD_ONCE_INIT;
+static void dns_make_mutexes(void);
+
 void dns_lock(int index)
 {
+    pthread_once(&sDnsMutexesOnce, dns_make_mutexes);
     int error = pthread_mutex_lock(&sDns.mMutex[index]);
     if (error != 0) debug_logf("DNS: Error locking mutex %d: %s\n", index, strerror(error));
 }
@@ -93,7 +100,11 @@ void dns_unlock(int index)
 
 SListHead* dns_ping_queue(void) { return &sDns.mPingQueue; }
 
-pthread_mutex_t* dns_mutex(int index) { return &sDns.mMutex[index]; }
+pthread_mutex_t* dns_mutex(int index)
+{
+    pthread_once(&sDnsMutexesOnce, dns_make_mutexes);
+    return &sDns.mMutex[index];
+}
 
 bool dns_is_stopping(void) { return sDns.mbStopping; }
 
@@ -888,11 +899,14 @@ static bool dns_init_mutexes(void)
     return b_ok;
 }
 
+static void dns_make_mutexes(void) { dns_init_mutexes(); }
+
 bool ConnectIOQ::isStarted(void) { return sDns.mbStarted; }
 
 void ConnectIOQ::initDNSCache(void)
 {
     if (sDns.mbStarted) return;
+    pthread_once(&sDnsMutexesOnce, dns_make_mutexes);
     readServerConfig();
     sDns.mpCioqs = (ConnectIOQ*)calloc(DNS_NUM_IOQS, sizeof(ConnectIOQ));
     ASSERT_TEXT(sDns.mpCioqs != NULL, "DNS_HANDLER::cioqs");
@@ -908,7 +922,6 @@ void ConnectIOQ::initDNSCache(void)
     }
     sDns.mNumInUse = 0;
     sDns.mMaxInUse = 0;
-    dns_init_mutexes();
     pthread_condattr_t cond_attributes;
     pthread_condattr_init(&cond_attributes);
     pthread_condattr_setclock(&cond_attributes, CLOCK_MONOTONIC);
@@ -958,7 +971,6 @@ void ConnectIOQ::shutdownDNSCache(void)
     sDns.mbStarted = false;
     if (sDns.mQuerySocket >= 0) close(sDns.mQuerySocket);
     sDns.mQuerySocket = -1;
-    for (int ii = 0; ii < DNS_NUM_MUTEXES; ii++) pthread_mutex_destroy(&sDns.mMutex[ii]);
     pthread_cond_destroy(&sDns.mConnectWake);
     pthread_cond_destroy(&sDns.mMaintWake);
     free(sDns.mpCioqs);

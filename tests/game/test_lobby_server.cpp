@@ -88,7 +88,6 @@ protected:
         fputs(p_text, p_file);
         fclose(p_file);
         ConnectIOQ::shutdownDNSCache();
-        ConnectIOQ::setInterfaceName("lo");
         ConnectIOQ::initDNSCache();
     }
     // This cabinet led the LAN alone; now the other cabinet leads it.
