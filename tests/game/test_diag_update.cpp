@@ -17,6 +17,7 @@
 #include "operator/nonvol_menus.h"
 #include "operator/operator_menu.h"
 #include "platform/engine/res_manager.h"
+#include "tests/support/held_switches.h"
 #include "tests/support/draw2d_recorder.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/updater_shm_fixture.h"
@@ -64,9 +65,7 @@ protected:
     void press(uint32_t bits)
     {
         for (uint32_t held : {bits, 0u}) {
-            g_controls_changed = held ^ mPrevious;
-            g_controls_held = held;
-            mPrevious = held;
+            held_switches_set(&mSwitches, held);
             operator_menu_run_tick(0);
         }
     }
@@ -81,7 +80,7 @@ protected:
     }
     TempDirScope mTemp{"diag-update"};
     UpdaterShmScope mShm;
-    uint32_t mPrevious = 0;
+    HeldSwitches mSwitches;
 };
 
 }  // namespace

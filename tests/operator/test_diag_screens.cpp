@@ -29,6 +29,7 @@
 #include "platform/engine/res_manager.h"
 #include "platform/pci.h"
 #include "platform/pci_memory.h"
+#include "tests/support/held_switches.h"
 #include "tests/support/draw2d_recorder.h"
 #include "tests/support/temp_dir.h"
 
@@ -128,9 +129,7 @@ protected:
     }
     void frame(uint32_t held)
     {
-        g_controls_changed = held ^ mPrevious;
-        g_controls_held = held;
-        mPrevious = held;
+        held_switches_set(&mSwitches, held);
         operator_menu_run_tick(0);
     }
     void press(uint32_t bits)
@@ -198,7 +197,7 @@ protected:
     }
 
     TempDirScope mTemp{"diag-screens"};
-    uint32_t mPrevious = 0;
+    HeldSwitches mSwitches;
     int32_t mSavedCardStatus = 0;
     std::vector<RecordedQuad> mQuads;
 };
@@ -539,7 +538,7 @@ TEST_F(DiagScreensTest, MeterEmulationFromTheDoorAndFromTheMenu)
 {
     operator_menu_set_door_flag(true);
     g_controls_held = BUTTON_DOOR;
-    mPrevious = BUTTON_DOOR;
+    mSwitches.mPrevious = BUTTON_DOOR;
     operator_menu_open();
     frame(BUTTON_DOOR);
     std::vector<PrintedText> texts = draw();
@@ -624,7 +623,7 @@ TEST_F(DiagScreensCardTest, CctalkListsTheAcceptorsDispensersAndMeters)
 TEST_F(DiagScreensCardTest, MeterEmulationShowsTheCardsMetersAndSetsItsDisplay)
 {
     operator_menu_set_door_flag(true);
-    mPrevious = BUTTON_DOOR;
+    mSwitches.mPrevious = BUTTON_DOOR;
     operator_menu_open();
     frame(BUTTON_DOOR);
     EXPECT_EQ(pci_memory_card_output(mpCard, CCTALK_OUT_METER_DISPLAY), ~0u);

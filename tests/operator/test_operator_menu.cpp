@@ -22,6 +22,7 @@
 #include "operator/operator_screens.h"
 #include "operator/test_mode.h"
 #include "platform/system_actions.h"
+#include "tests/support/held_switches.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -62,9 +63,7 @@ protected:
     // held now and not in the frame before.
     void frame(uint32_t held)
     {
-        g_controls_changed = held ^ mPrevious;
-        g_controls_held = held;
-        mPrevious = held;
+        held_switches_set(&mSwitches, held);
         operator_menu_run_tick(0);
     }
     void press(uint32_t bits)
@@ -83,7 +82,7 @@ protected:
     void advance_clock_msec(uint64_t msec) { gMasterTimer.mClockMsec += msec; }
 
     TempDirScope mTemp{"operator-menu"};
-    uint32_t mPrevious = 0;
+    HeldSwitches mSwitches;
     int mLeaves = 0;
 };
 
@@ -398,9 +397,7 @@ TEST_F(OperatorMenuTest, WizardWaitsForTestAndNeedsNameAndCity)
     ASSERT_TRUE(wizard_flag_exists());
     const SubmodeDef* p_screen = setup_wizard_mode_def.mpSubmodes[0].mpSubmode;
     auto wizard_frame = [&](uint32_t held) {
-        g_controls_changed = held ^ mPrevious;
-        g_controls_held = held;
-        mPrevious = held;
+        held_switches_set(&mSwitches, held);
         p_screen->mpUpdate(1.0f / 60.0f);
     };
     auto wizard_press = [&](uint32_t bits) {
@@ -515,9 +512,7 @@ TEST_F(OperatorMenuTest, VolumeLinesAndBounds)
     EXPECT_EQ(volume_screen_line(), 0);
     frame(0);
     auto volume_frame = [&](uint32_t held) {
-        g_controls_changed = held ^ mPrevious;
-        g_controls_held = held;
-        mPrevious = held;
+        held_switches_set(&mSwitches, held);
         volume_screen_tick(0);
     };
     for (int ii = 0; ii < 3; ii++) volume_frame(BUTTON_SELECT | TRACKBALL_RIGHT);
