@@ -877,29 +877,24 @@ static void* dns_maint_thread(void*)
 // ---------------------------------------------------------------------------
 // Start and stop
 
-static bool dns_init_mutexes(void)
+// Run once (sDnsMutexesOnce); a failure is logged and the locks stay as
+// they are.
+static void dns_make_mutexes(void)
 {
     pthread_mutexattr_t attributes;
     int error = pthread_mutexattr_init(&attributes);
     if (error != 0) {
         debug_logf("DNS: Error init'ing mutx attribute: %s\n", strerror(error));
-        return false;
+        return;
     }
     error = pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_ERRORCHECK);
     if (error != 0) debug_logf("DNS: Error setting mutex type: %s\n", strerror(error));
-    bool b_ok = true;
     for (int ii = 0; ii < DNS_NUM_MUTEXES; ii++) {
         error = pthread_mutex_init(&sDns.mMutex[ii], &attributes);
-        if (error != 0) {
-            debug_logf("DNS: Error init'ing mutex %d: %s\n", ii, strerror(error));
-            b_ok = false;
-        }
+        if (error != 0) debug_logf("DNS: Error init'ing mutex %d: %s\n", ii, strerror(error));
     }
     pthread_mutexattr_destroy(&attributes);
-    return b_ok;
 }
-
-static void dns_make_mutexes(void) { dns_init_mutexes(); }
 
 bool ConnectIOQ::isStarted(void) { return sDns.mbStarted; }
 
