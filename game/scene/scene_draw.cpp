@@ -12,6 +12,7 @@
 #include <GL/gl.h>
 
 #include "foundation/debug.h"
+#include "foundation/mat4.h"
 #include "game/scene/scene_manager.h"
 #include "game/scene/scene_manager_internal.h"
 #include "graphics/scene/game_object.h"
@@ -384,15 +385,13 @@ struct SceneFloorClip {
 // shape space is the model's) and the model's.
 static void floor_point_world(const Mat4* p_node, const Mat4* p_model, const float* p_v, float* p_world)
 {
-    float p[3] = {p_v[0], p_v[1], p_v[2]};
-    if (p_node != nullptr) {
-        p[0] = p_v[0] * p_node->mVx.mX + p_v[1] * p_node->mVy.mX + p_v[2] * p_node->mVz.mX + p_node->mPos.mX;
-        p[1] = p_v[0] * p_node->mVx.mY + p_v[1] * p_node->mVy.mY + p_v[2] * p_node->mVz.mY + p_node->mPos.mY;
-        p[2] = p_v[0] * p_node->mVx.mZ + p_v[1] * p_node->mVy.mZ + p_v[2] * p_node->mVz.mZ + p_node->mPos.mZ;
-    }
-    p_world[0] = p[0] * p_model->mVx.mX + p[1] * p_model->mVy.mX + p[2] * p_model->mVz.mX + p_model->mPos.mX;
-    p_world[1] = p[0] * p_model->mVx.mY + p[1] * p_model->mVy.mY + p[2] * p_model->mVz.mY + p_model->mPos.mY;
-    p_world[2] = p[0] * p_model->mVx.mZ + p[1] * p_model->mVy.mZ + p[2] * p_model->mVz.mZ + p_model->mPos.mZ;
+    Vec4 point;
+    set_xyz3(&point, p_v[0], p_v[1], p_v[2]);
+    if (p_node != nullptr) mat4_transform_point(&point, p_node, &point);
+    mat4_transform_point(&point, p_model, &point);
+    p_world[0] = point.mX;
+    p_world[1] = point.mY;
+    p_world[2] = point.mZ;
 }
 
 // The area (x, z) of a mesh's triangles in the world, and their box, growing
