@@ -8,6 +8,7 @@
 #include "foundation/debug.h"
 #include "foundation/lib_string.h"
 #include "graphics/2d/draw2d.h"
+#include "graphics/2d/tex2d.h"
 #include "graphics/engine_ext/texture_ext.h"
 
 enum { FS_OLAY_FILE_SIZE = 256 };
@@ -55,7 +56,7 @@ void fs_olay_draw(void)
         { 640.0f, 480.0f, 0.0f, u, 0.0f },
         { 640.0f, 0.0f, 0.0f, u, v },
     };
-    draw2d_quad_strip(quad, true);
+    tex2d_draw_visible_quad(&sOverlayTexture, quad);
     draw2d_texturing(false);
 }
 

@@ -154,7 +154,9 @@ void ui_element_update(UiElement* p_element)
     else if (p_element->mCurrentState == UI_STATE_LEAVING) ui_element_set_state(p_element, UI_STATE_GONE, false);
 }
 
-static void ui_element_quad(float left, float top, float right, float bottom, bool b_flip_x, bool b_flip_y)
+// The picture over the rectangle (y pointing down), only its part that can show.
+static void ui_element_quad(const TextureHandle* p_texture, float left, float top, float right, float bottom,
+                            bool b_flip_x, bool b_flip_y)
 {
     float s_left = b_flip_x ? 1.0f : 0.0f, s_right = b_flip_x ? 0.0f : 1.0f;
     float t_top = b_flip_y ? 1.0f : 0.0f, t_bottom = b_flip_y ? 0.0f : 1.0f;
@@ -164,7 +166,7 @@ static void ui_element_quad(float left, float top, float right, float bottom, bo
         { right, 480.0f - top, 0.0f, s_right, t_top },
         { right, 480.0f - bottom, 0.0f, s_right, t_bottom },
     };
-    draw2d_quad_strip(v, true);
+    tex2d_draw_visible_quad(p_texture, v);
 }
 
 void ui_element_draw(UiElement* p_element, bool b_additive, bool b_flip_x, bool b_flip_y)
@@ -188,7 +190,7 @@ void ui_element_draw(UiElement* p_element, bool b_additive, bool b_flip_x, bool 
     draw2d_color4f(p_color[0] * p_element->mRed, p_color[1] * p_element->mGreen, p_color[2] * p_element->mBlue, a);
     DRAW2D_BIND(p_texture->getGLName());
     draw2d_blend(b_additive);  // stays for the rest of the 2D pass
-    ui_element_quad(left, top, left + w * sx, top + h * sy, b_flip_x, b_flip_y);
+    ui_element_quad(p_texture, left, top, left + w * sx, top + h * sy, b_flip_x, b_flip_y);
     draw2d_texturing(false);
 }
 
@@ -244,6 +246,6 @@ void ui_element_draw_image(const char* p_file, float x, float y, float x_scale, 
     draw2d_texturing(true);
     draw2d_color(0xFFFFFFFFu);
     DRAW2D_BIND(p_texture->getGLName());
-    ui_element_quad(x, y, x + w, y + h, false, false);
+    ui_element_quad(p_texture, x, y, x + w, y + h, false, false);
     draw2d_texturing(false);
 }

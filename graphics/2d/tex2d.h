@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "graphics/2d/draw2d.h"
 #include "platform/engine/texture_manager.h"
 
 enum { TEX2D_NUM_ENTRIES = 1024, TEX2D_NAME_SIZE = 1024 };
@@ -31,6 +32,23 @@ void tex2d_expire(void);
 // picture that did not load is reported ("gl_name != 0") and drawn as a
 // plain white rectangle.
 TextureHandle* tex2d_draw(int x, int y, int w, int h, const char* p_name);
+
+// Draws a textured quad strip (top-left, bottom-left, top-right,
+// bottom-right; axis-aligned, its texture coordinates running linearly
+// across it) with the texture bound, cut down to the part where the
+// texture's visible texels (alpha above 0, see TextureObject) can show: the
+// picture on the screen stays the same, fewer pixels are shaded. The cut
+// keeps a margin of texels around the visible rectangle for the linear and
+// mipmap filtering, keeps every side where the visible texels reach the
+// texture's edge (clamping or wrapping repeats them), and leaves a quad that
+// is rotated, or a wrapped texture's quad that repeats it, whole. Draws
+// nothing for a wholly transparent picture or a quad wholly off the
+// 640 by 480 screen, and returns false then; a handle without a texture
+// draws the whole quad.
+bool tex2d_draw_visible_quad(const TextureHandle* p_texture, const Draw2dVertex* p_quad);
+// The quad that tex2d_draw_visible_quad draws, in `p_out`; false when it
+// draws none.
+bool tex2d_visible_quad(const TextureHandle* p_texture, const Draw2dVertex* p_quad, Draw2dVertex* p_out);
 
 // For tests and diagnostics: the slot, in index order.
 const Tex2DEntry* tex2d_get_entry(int index);

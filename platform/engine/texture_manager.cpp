@@ -71,6 +71,39 @@ TextureObject* TextureManager::find(const char* p_interned_name, int type, bool 
     return nullptr;
 }
 
+// The rectangle of the texels that can show (alpha above 0); the whole
+// image when the pixels are not given.
+static void texture_find_visible_rect(TextureObject* p_texture, const unsigned char* p_rgba)
+{
+    const int w = p_texture->mBitmapWidth, h = p_texture->mBitmapHeight;
+    if (p_rgba == nullptr) {
+        p_texture->mVisibleLeft = p_texture->mVisibleTop = 0;
+        p_texture->mVisibleRight = w;
+        p_texture->mVisibleBottom = h;
+        return;
+    }
+    int left = w, top = h, right = 0, bottom = 0;
+    for (int y = 0; y < h; y++) {
+        const unsigned char* p_row = p_rgba + (size_t)y * (size_t)w * 4u;
+        int first = -1, last = -1;
+        for (int x = 0; x < w; x++) {
+            if (p_row[x * 4 + 3] == 0) continue;
+            if (first < 0) first = x;
+            last = x;
+        }
+        if (first < 0) continue;
+        if (first < left) left = first;
+        if (last + 1 > right) right = last + 1;
+        if (y < top) top = y;
+        bottom = y + 1;
+    }
+    if (right <= left || bottom <= top) left = top = right = bottom = 0;
+    p_texture->mVisibleLeft = left;
+    p_texture->mVisibleTop = top;
+    p_texture->mVisibleRight = right;
+    p_texture->mVisibleBottom = bottom;
+}
+
 static void texture_upload(TextureObject* p_texture, const unsigned char* p_rgba)
 {
     if (!engine_gl_has_context() || p_rgba == nullptr) return;
@@ -123,6 +156,7 @@ TextureObject* TextureManager::registerTexture(const char* p_interned_name, int 
     p->mTextureWidth = b_npot ? width : texture_pow2(width);
     p->mTextureHeight = b_npot ? height : texture_pow2(height);
     p->mpBitmap = p_keep_bitmap;
+    texture_find_visible_rect(p, p_rgba);
     texture_upload(p, p_rgba);
     unsigned slot = texture_hash_slot(p_interned_name);
     p->mpHashNext = spHash[slot];

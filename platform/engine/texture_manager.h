@@ -29,6 +29,11 @@ struct TextureObject {
     unsigned mGLName;
     int mBitmapWidth, mBitmapHeight;   // the image
     int mTextureWidth, mTextureHeight; // padded to powers of two
+    // The smallest rectangle of the image that holds every texel whose alpha
+    // is above 0, in texels from the image's top-left corner, right and
+    // bottom exclusive; all 0 when every texel is transparent. Drawing code
+    // leaves the rest of a picture out.
+    int mVisibleLeft, mVisibleTop, mVisibleRight, mVisibleBottom;
     size_t mBytes;                     // uploaded size
     GBitmap* mpBitmap;                 // kept for types that read it later
     TextureObject* mpHashNext;
