@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include "devices/credits.h"
+#include "foundation/mono_clock.h"
 #include "game/ui/hud.h"
 #include "game/ui/ui_element.h"
 #include "graphics/2d/fonts.h"
@@ -35,6 +36,10 @@ std::string still_script(const std::string& picture)
     for (int ss = 0; ss < 4; ss++) out += "colour\nfalse\n0 1 1 1 1\n0 1 1 1 1\n0 1 1 1 1\n0 1 1 1 1\n0 1 1 1 1\n";
     return out;
 }
+
+// A monotonic clock the test moves.
+uint64_t sClockUsec = 0;
+uint64_t test_clock(void) { return sClockUsec; }
 
 bool write_text(const std::string& path, const std::string& text)
 {
@@ -74,6 +79,13 @@ protected:
     void TearDown() override
     {
         credits_clear();
+        // The picture cache lets go of the prompts' pictures before the engine stops.
+        sClockUsec = 0;
+        mono_clock_set_source(test_clock);
+        mono_clock_usec();  // the clock's origin
+        sClockUsec = 1000000000000ull;  // far past every use
+        tex2d_expire();
+        mono_clock_set_source(nullptr);
         fonts_unload();
         fonts_set_defs(nullptr, 0);
         graphics_core_shutdown();
