@@ -530,3 +530,59 @@ bool kit_image_write(DatakitContext* p_ctx, const char* p_relative, const KitIma
     return datakit_write_png_level(p_ctx, p_relative, p_img->mWidth, p_img->mHeight,
                                    b_alpha ? DATAKIT_PNG_RGBA : DATAKIT_PNG_RGB, bytes.data(), KIT_IMAGE_PNG_LEVEL);
 }
+
+static const float kHullPi = 3.14159265358979f;
+
+// Cuts a convex polygon (x, y pairs) to the half plane a x + b y <= c.
+static std::vector<float> kit_hull_clip(const std::vector<float>& poly, float a, float b, float c)
+{
+    std::vector<float> out;
+    const size_t n = poly.size() / 2;
+    for (size_t i = 0; i < n; i++) {
+        const float x0 = poly[i * 2], y0 = poly[i * 2 + 1];
+        const float x1 = poly[((i + 1) % n) * 2], y1 = poly[((i + 1) % n) * 2 + 1];
+        const float d0 = a * x0 + b * y0 - c, d1 = a * x1 + b * y1 - c;
+        if (d0 <= 0.f) out.insert(out.end(), { x0, y0 });
+        if ((d0 < 0.f && d1 > 0.f) || (d0 > 0.f && d1 < 0.f)) {
+            const float t = d0 / (d0 - d1);
+            out.insert(out.end(), { x0 + t * (x1 - x0), y0 + t * (y1 - y0) });
+        }
+    }
+    return out;
+}
+
+int kit_image_alpha_hull(const KitImage* p_img, int sides, float* p_uv, int max_corners)
+{
+    if (p_img == nullptr || p_uv == nullptr || sides < 3 || p_img->mWidth <= 0 || p_img->mHeight <= 0) return 0;
+    const float w = (float)p_img->mWidth, h = (float)p_img->mHeight;
+    const float cx = w * 0.5f, cy = h * 0.5f;
+    // The farthest reach (texels from the centre) of any texel with alpha.
+    float reach = -1.f;
+    for (int y = 0; y < p_img->mHeight; y++)
+        for (int x = 0; x < p_img->mWidth; x++) {
+            const float alpha = kit_clamp01(p_img->mPx[((size_t)y * (size_t)p_img->mWidth + (size_t)x) * 4 + 3]);
+            if (lroundf(alpha * 255.f) == 0) continue;
+            const float dx = fabsf((float)x + 0.5f - cx) + KIT_IMAGE_HULL_MARGIN;
+            const float dy = fabsf((float)y + 0.5f - cy) + KIT_IMAGE_HULL_MARGIN;
+            reach = std::max(reach, sqrtf(dx * dx + dy * dy));
+        }
+    if (reach < 0.f) return 0;
+    // The regular polygon round that circle, cut to the picture.
+    const float corner = reach / cosf(kHullPi / (float)sides);
+    std::vector<float> poly;
+    for (int k = 0; k < sides; k++) {
+        const float angle = 2.f * kHullPi * (float)k / (float)sides;
+        poly.insert(poly.end(), { cx + corner * cosf(angle), cy + corner * sinf(angle) });
+    }
+    poly = kit_hull_clip(poly, -1.f, 0.f, 0.f);
+    poly = kit_hull_clip(poly, 1.f, 0.f, w);
+    poly = kit_hull_clip(poly, 0.f, -1.f, 0.f);
+    poly = kit_hull_clip(poly, 0.f, 1.f, h);
+    const int count = (int)(poly.size() / 2);
+    if (count < 3 || count > max_corners) return 0;
+    for (int k = 0; k < count; k++) {
+        p_uv[k * 2] = std::min(1.f, std::max(0.f, poly[(size_t)k * 2] / w));
+        p_uv[k * 2 + 1] = std::min(1.f, std::max(0.f, poly[(size_t)k * 2 + 1] / h));
+    }
+    return count;
+}

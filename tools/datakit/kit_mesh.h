@@ -82,6 +82,12 @@ void kit_mesh_quad_uv(KitMesh* p_mesh, KitVec a, KitVec b, KitVec c, KitVec d, c
 // The same with the full rectangle: a (0,1), b (1,1), c (1,0), d (0,0),
 // so the picture stands upright when a-b is the bottom edge.
 void kit_mesh_quad(KitMesh* p_mesh, KitVec a, KitVec b, KitVec c, KitVec d);
+// The part of that quad inside a convex polygon given in the quad's texture
+// coordinates (`p_uv`, two floats a corner, 0..1 as kit_mesh_quad lays the
+// picture), with the texture coordinates the whole quad has there: a quad
+// whose picture shows only within the polygon is drawn over less area with
+// the same picture. Facing as the quad does, whichever way the polygon runs.
+void kit_mesh_quad_part(KitMesh* p_mesh, KitVec a, KitVec b, KitVec c, KitVec d, const float* p_uv, int corners);
 
 enum KitBoxFaces {
     KIT_BOX_POS_X = 1, KIT_BOX_NEG_X = 2, KIT_BOX_POS_Y = 4, KIT_BOX_NEG_Y = 8,
@@ -92,6 +98,12 @@ enum KitBoxFaces {
 // 1 / per_metre metres; with 0 each face takes the whole UV rectangle.
 void kit_mesh_box(KitMesh* p_mesh, KitVec lo, KitVec hi, float per_metre, unsigned faces = KIT_BOX_ALL,
                   bool b_inward = false);
+// The same, with the faces of `cut_faces` leaving out their part inside the
+// box cut_lo..cut_hi (where that box reaches the face's plane): what stays
+// of such a face is up to four rectangles with the texture coordinates the
+// whole face has there, so the picture is the same outside the cut.
+void kit_mesh_box_cut(KitMesh* p_mesh, KitVec lo, KitVec hi, float per_metre, unsigned faces, bool b_inward,
+                      unsigned cut_faces, KitVec cut_lo, KitVec cut_hi);
 // A tube along y from y0 (radius r0) to y1 (radius r1), with caps; u runs
 // round it (`u_repeat` times), v down the height.
 void kit_mesh_cylinder(KitMesh* p_mesh, float r0, float r1, float y0, float y1, int segments, bool b_cap_bottom,

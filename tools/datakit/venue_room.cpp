@@ -103,6 +103,32 @@ static void venue_paint_glow(KitImage* p_img, int size, uint32_t colour, float s
         }
 }
 
+// The glow round a lamp and the pool of light it throws on the table.
+static void venue_paint_lamp_glow(KitImage* p_img, const VenueTheme* p_theme)
+{
+    venue_paint_glow(p_img, 64, p_theme->mLightColour, 2.6f);
+    for (size_t i = 3; i < p_img->mPx.size(); i += 4) p_img->mPx[i] *= 0.6f;
+}
+
+static void venue_paint_light_pool(KitImage* p_img, const VenueTheme* p_theme)
+{
+    venue_paint_glow(p_img, 64, p_theme->mLightColour, 1.6f);
+    for (size_t i = 3; i < p_img->mPx.size(); i += 4) p_img->mPx[i] *= 0.3f;
+}
+
+// A quad of an added picture, cut to the part of it that shows (the glows
+// are round and fade out before the quad's edges); the whole quad when the
+// picture gives no such part.
+enum { VENUE_GLOW_SIDES = 16 };
+
+static void venue_glow_quad(KitMesh* p_mesh, const KitImage* p_img, KitVec a, KitVec b, KitVec c, KitVec d)
+{
+    float uv[(VENUE_GLOW_SIDES + 4) * 2];
+    const int corners = kit_image_alpha_hull(p_img, VENUE_GLOW_SIDES, uv, VENUE_GLOW_SIDES + 4);
+    if (corners >= 3) kit_mesh_quad_part(p_mesh, a, b, c, d, uv, corners);
+    else kit_mesh_quad(p_mesh, a, b, c, d);
+}
+
 static bool venue_write_sign_pictures(DatakitContext* p_ctx, const VenueTheme* p_theme)
 {
     bool b_ok = true;
@@ -206,11 +232,9 @@ bool venue_write_pictures(DatakitContext* p_ctx, const VenueTheme* p_theme)
     b_ok = venue_write(p_ctx, p_theme, "lamp_inside.png", &img, false) && b_ok;
     kit_image_init(&img, 16, 16, kit_mix(kit_rgb(p_theme->mLightColour), kit_rgb(0xffffff), 0.75f));
     b_ok = venue_write(p_ctx, p_theme, "lamp_bulb.png", &img, false) && b_ok;
-    venue_paint_glow(&img, 64, p_theme->mLightColour, 2.6f);
-    for (size_t i = 3; i < img.mPx.size(); i += 4) img.mPx[i] *= 0.6f;
+    venue_paint_lamp_glow(&img, p_theme);
     b_ok = venue_write(p_ctx, p_theme, "lamp_glow.png", &img, true) && b_ok;
-    venue_paint_glow(&img, 64, p_theme->mLightColour, 1.6f);
-    for (size_t i = 3; i < img.mPx.size(); i += 4) img.mPx[i] *= 0.3f;
+    venue_paint_light_pool(&img, p_theme);
     b_ok = venue_write(p_ctx, p_theme, "light_pool.png", &img, true) && b_ok;
     b_ok = venue_write_sign_pictures(p_ctx, p_theme) && b_ok;
     b_ok = venue_write_decor_pictures(p_ctx, p_theme) && b_ok;
@@ -220,7 +244,14 @@ bool venue_write_pictures(DatakitContext* p_ctx, const VenueTheme* p_theme)
 // ---------------------------------------------------------------------------
 // Shapes
 
-static void venue_walls(KitMesh* p_mesh, float y_from, bool b_floor)
+// A part of a wall that the room leaves out: the wall faces (KIT_BOX_*
+// seen from outside the room's box) and the box they leave out.
+struct VenueWallCut {
+    unsigned mFaces;
+    KitVec mLo, mHi;
+};
+
+static void venue_walls(KitMesh* p_mesh, float y_from, bool b_floor, const VenueWallCut* p_cut = nullptr)
 {
     const unsigned tiled = venue_flags_tiled();
     const float wain = F + VENUE_WAINSCOT;
@@ -232,13 +263,16 @@ static void venue_walls(KitMesh* p_mesh, float y_from, bool b_floor)
     kit_mesh_box(p_mesh, { -W, VENUE_CEILING_Y, VENUE_NEAR_Z }, { W, VENUE_CEILING_Y + 0.05f, VENUE_FAR_Z }, 0.5f,
                  KIT_BOX_NEG_Y);
     const unsigned walls = KIT_BOX_POS_X | KIT_BOX_NEG_X | KIT_BOX_POS_Z | KIT_BOX_NEG_Z;
+    const VenueWallCut none = { 0u, { 0.f, 0.f, 0.f }, { 0.f, 0.f, 0.f } };
+    const VenueWallCut& cut = p_cut != nullptr ? *p_cut : none;
     if (y_from < wain) {
         kit_mesh_material(p_mesh, "wainscot.png", tiled);
-        kit_mesh_box(p_mesh, { -W, std::max(F, y_from), VENUE_NEAR_Z }, { W, wain, VENUE_FAR_Z }, 1.f, walls, true);
+        kit_mesh_box_cut(p_mesh, { -W, std::max(F, y_from), VENUE_NEAR_Z }, { W, wain, VENUE_FAR_Z }, 1.f, walls, true,
+                         cut.mFaces, cut.mLo, cut.mHi);
     }
     kit_mesh_material(p_mesh, "wall.png", tiled);
-    kit_mesh_box(p_mesh, { -W, std::max(wain, y_from), VENUE_NEAR_Z }, { W, VENUE_CEILING_Y, VENUE_FAR_Z }, 0.5f, walls,
-                 true);
+    kit_mesh_box_cut(p_mesh, { -W, std::max(wain, y_from), VENUE_NEAR_Z }, { W, VENUE_CEILING_Y, VENUE_FAR_Z }, 0.5f,
+                     walls, true, cut.mFaces, cut.mLo, cut.mHi);
     // Skirting and the rail on top of the lower wall.
     kit_mesh_material(p_mesh, "trim.png", tiled);
     const float levels[2][2] = { { F, F + 0.12f }, { wain - 0.03f, wain + 0.03f } };
@@ -265,6 +299,17 @@ static void venue_bottle(KitMesh* p_mesh, float x, float y, float z, int tint, f
     kit_mesh_pop(p_mesh);
 }
 
+// The back bar: a closed cabinet against the wall up to kBackBarTop above
+// the floor, the mirror over it (0.01 in front of the wall) up to
+// kBackBarMirrorTop, both reaching kBackBarSide beyond the counter's half
+// length on either side.
+static const float kBackBarTop = 0.96f;
+static const float kBackBarMirrorTop = 2.05f;
+static const float kBackBarSide = 0.2f;
+
+// The half length of the venue's bar counter.
+static float venue_bar_half(const VenueTheme* p_theme) { return p_theme->mLayout == LAYOUT_BAR_FAR ? 2.6f : 2.3f; }
+
 // The bar in its own frame: the wall at z 0, the counter's front at
 // z -1.8 facing -z, running along x over +-half.
 static void venue_bar(KitMesh* p_mesh, const VenueTheme* p_theme, float half, bool b_gap_for_sign)
@@ -282,14 +327,16 @@ static void venue_bar(KitMesh* p_mesh, const VenueTheme* p_theme, float half, bo
     for (float x = -half + 0.3f; x < half; x += 1.2f)
         kit_mesh_beam(p_mesh, { x, F + 0.2f, front - 0.16f }, { x, F + 0.2f, front }, 0.025f, 4.f);
     // The back bar: a cabinet, a mirror, shelves of bottles.
-    const float back = -0.5f, side = half + 0.2f;
+    const float back = -0.5f, side = half + kBackBarSide;
+    const float cabinet_top = F + kBackBarTop, mirror_top = F + kBackBarMirrorTop;
     kit_mesh_material(p_mesh, "bar_front.png", tiled);
-    kit_mesh_box(p_mesh, { -side, F, back }, { side, F + 0.92f, -0.001f }, 1.f, KIT_BOX_NEG_Z | KIT_BOX_POS_X | KIT_BOX_NEG_X);
+    kit_mesh_box(p_mesh, { -side, F, back }, { side, F + 0.92f, -0.001f }, 1.f,
+                 KIT_BOX_NEG_Z | KIT_BOX_POS_X | KIT_BOX_NEG_X);
     kit_mesh_material(p_mesh, "bar_top.png", tiled);
-    kit_mesh_box(p_mesh, { -side - 0.03f, F + 0.92f, back - 0.03f }, { side + 0.03f, F + 0.96f, -0.001f }, 1.f);
+    kit_mesh_box(p_mesh, { -side - 0.03f, F + 0.92f, back - 0.03f }, { side + 0.03f, cabinet_top, -0.001f }, 1.f);
     kit_mesh_material(p_mesh, "mirror.png", 0);
-    kit_mesh_quad(p_mesh, { side, F + 0.96f, -0.01f }, { -side, F + 0.96f, -0.01f }, { -side, F + 2.05f, -0.01f },
-                  { side, F + 2.05f, -0.01f });
+    kit_mesh_quad(p_mesh, { side, cabinet_top, -0.01f }, { -side, cabinet_top, -0.01f }, { -side, mirror_top, -0.01f },
+                  { side, mirror_top, -0.01f });
     const float gap = b_gap_for_sign ? 1.0f : 0.f;
     const float shelf_y[3] = { F + 1.25f, F + 1.55f, F + 1.85f };
     kit_mesh_material(p_mesh, "shelf.png", tiled);
@@ -393,10 +440,11 @@ static void venue_lamp(KitMesh* p_mesh, int style)
     }
 }
 
-// A quad facing +z (the camera, for a LOOK_AT_CAMERA glow).
-static void venue_billboard(KitMesh* p_mesh, float half_w, float half_h)
+// A glow facing +z (the camera, for a LOOK_AT_CAMERA glow).
+static void venue_billboard(KitMesh* p_mesh, const KitImage* p_img, float half_w, float half_h)
 {
-    kit_mesh_quad(p_mesh, { -half_w, -half_h, 0.f }, { half_w, -half_h, 0.f }, { half_w, half_h, 0.f }, { -half_w, half_h, 0.f });
+    venue_glow_quad(p_mesh, p_img, { -half_w, -half_h, 0.f }, { half_w, -half_h, 0.f }, { half_w, half_h, 0.f },
+                    { -half_w, half_h, 0.f });
 }
 
 // The sign on a wall: the board, the neon letters just in front, the glow
@@ -425,6 +473,25 @@ static void venue_bar_table(KitMesh* p_mesh)
     kit_mesh_cylinder(p_mesh, 0.36f, 0.36f, 1.0f, 1.04f, 20, true, true);
 }
 
+// Where the side bar's middle stands along the left-hand wall (x = W).
+static const float kSideBarZ = 3.2f;
+
+// The part of the wall that the back bar's cabinet and mirror cover: a ray
+// from anywhere in the room to it meets the cabinet's front, sides or top,
+// or the mirror (0.01 in front of the wall; the cut keeps kWallCutMargin
+// from the mirror's top and side edges, where a ray grazing the wall passes
+// beside the mirror's edge: enough for rays 2.3 degrees off the wall).
+static const float kWallCutMargin = 0.25f;
+
+static VenueWallCut venue_wall_behind_bar(const VenueTheme* p_theme)
+{
+    const float side = venue_bar_half(p_theme) + kBackBarSide - kWallCutMargin;
+    const float top = F + kBackBarMirrorTop - kWallCutMargin;
+    if (p_theme->mLayout == LAYOUT_BAR_FAR)
+        return VenueWallCut{ KIT_BOX_POS_Z, { -side, F, VENUE_FAR_Z - 0.01f }, { side, top, VENUE_FAR_Z + 0.01f } };
+    return VenueWallCut{ KIT_BOX_POS_X, { W - 0.01f, F, kSideBarZ - side }, { W + 0.01f, top, kSideBarZ + side } };
+}
+
 static bool venue_write_mesh(DatakitContext* p_ctx, const VenueTheme* p_theme, const char* p_file, const KitMesh* p_mesh)
 {
     return kit_shape_write_mesh(p_ctx, (venue_dir(p_theme) + p_file).c_str(), p_mesh);
@@ -435,7 +502,10 @@ bool venue_write_shapes(DatakitContext* p_ctx, const VenueTheme* p_theme)
     bool b_ok = true;
     KitMesh mesh;
     kit_mesh_init(&mesh);
-    venue_walls(&mesh, F, true);
+    // The wall behind the back bar is hidden from everywhere in the room:
+    // the room leaves it out (the reflection, which has no bar, keeps it).
+    const VenueWallCut behind_bar = venue_wall_behind_bar(p_theme);
+    venue_walls(&mesh, F, true, &behind_bar);
     b_ok = venue_write_mesh(p_ctx, p_theme, "room.dts", &mesh) && b_ok;
     // What the polished table shows of the room: walls above the surface
     // and the ceiling, drawn only in the mirror.
@@ -445,11 +515,11 @@ bool venue_write_shapes(DatakitContext* p_ctx, const VenueTheme* p_theme)
     kit_mesh_init(&mesh);
     if (p_theme->mLayout == LAYOUT_BAR_FAR) {
         kit_mesh_translate(&mesh, 0.f, 0.f, VENUE_FAR_Z);
-        venue_bar(&mesh, p_theme, 2.6f, true);
+        venue_bar(&mesh, p_theme, venue_bar_half(p_theme), true);
     } else {
-        kit_mesh_translate(&mesh, W, 0.f, 3.2f);
+        kit_mesh_translate(&mesh, W, 0.f, kSideBarZ);
         kit_mesh_rotate_y(&mesh, 90.f);
-        venue_bar(&mesh, p_theme, 2.3f, false);
+        venue_bar(&mesh, p_theme, venue_bar_half(p_theme), false);
     }
     b_ok = venue_write_mesh(p_ctx, p_theme, "bar.dts", &mesh) && b_ok;
     kit_mesh_init(&mesh);
@@ -459,12 +529,15 @@ bool venue_write_shapes(DatakitContext* p_ctx, const VenueTheme* p_theme)
     venue_lamp(&mesh, p_theme->mLampStyle);
     b_ok = venue_write_mesh(p_ctx, p_theme, "lamp.dts", &mesh) && b_ok;
     kit_mesh_init(&mesh);
+    KitImage glow;
+    venue_paint_lamp_glow(&glow, p_theme);
     kit_mesh_material(&mesh, "lamp_glow.png", venue_flags_glow());
-    venue_billboard(&mesh, 0.32f, 0.32f);
+    venue_billboard(&mesh, &glow, 0.32f, 0.32f);
     b_ok = venue_write_mesh(p_ctx, p_theme, "lamp_glow.dts", &mesh) && b_ok;
     kit_mesh_init(&mesh);
+    venue_paint_light_pool(&glow, p_theme);
     kit_mesh_material(&mesh, "light_pool.png", venue_flags_glow());
-    kit_mesh_quad(&mesh, { 0.6f, 0.f, -0.8f }, { -0.6f, 0.f, -0.8f }, { -0.6f, 0.f, 0.8f }, { 0.6f, 0.f, 0.8f });
+    venue_glow_quad(&mesh, &glow, { 0.6f, 0.f, -0.8f }, { -0.6f, 0.f, -0.8f }, { -0.6f, 0.f, 0.8f }, { 0.6f, 0.f, 0.8f });
     b_ok = venue_write_mesh(p_ctx, p_theme, "light_pool.dts", &mesh) && b_ok;
     kit_mesh_init(&mesh);
     venue_sign(&mesh, 0.85f, 0.27f);
