@@ -1,7 +1,7 @@
-// The venue shapes leave out what is never seen: the glows and pools of
-// light are cut to the part of their picture that shows, and lie where the
-// whole quad put that picture; the room leaves out the wall behind the back
-// bar, and nothing of it that a camera anywhere in the room could see.
+// The venue rooms leave out what is never seen: the wall behind the back
+// bar, and nothing of the walls that an eye anywhere in the room could see;
+// the floor under the table (in the room and in the table's shadow), and
+// nothing of it that a game camera could see past the table.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,17 +9,20 @@
 #include <string>
 #include <vector>
 
+#include "game/pucks/game_cameras.h"
+#include "game/pucks/puck_camera.h"
+#include "game/scene/scene_manager.h"
 #include "platform/engine/ts_shape.h"
+#include "sim/sim_table.h"
 #include "tests/datakit/venue_data.h"
 #include "tools/datakit/kit_scene.h"
 #include "tools/datakit/venue_build.h"
 
 namespace {
 
-// A shape's triangles (three vertices of position and texture coordinates).
+// A shape's triangles.
 struct ShapeTriangles {
     std::vector<float> mPos;  // nine floats a triangle
-    std::vector<float> mUV;   // six floats a triangle
 };
 
 bool read_triangles(const std::string& path, ShapeTriangles* p_out)
@@ -35,7 +38,6 @@ bool read_triangles(const std::string& path, ShapeTriangles* p_out)
                 for (int k = 0; k < 3; k++) {
                     const unsigned v = mesh.mpIndices[group.mStart + i + k];
                     for (int a = 0; a < 3; a++) p_out->mPos.push_back(mesh.mpVerts[v * 3 + a]);
-                    for (int a = 0; a < 2; a++) p_out->mUV.push_back(mesh.mpUVs ? mesh.mpUVs[v * 2 + a] : 0.f);
                 }
             }
         }
@@ -56,101 +58,12 @@ bool in_triangle_2d(const float* a, const float* b, const float* c, float u, flo
     return !(b_neg && b_pos);
 }
 
-bool in_uv(const ShapeTriangles& t, float u, float v)
-{
-    for (size_t i = 0; i + 6 <= t.mUV.size(); i += 6)
-        if (in_triangle_2d(&t.mUV[i], &t.mUV[i + 2], &t.mUV[i + 4], u, v)) return true;
-    return false;
-}
-
-// The whole quad of an added picture: corners a, b, d as kit_mesh_quad gets
-// them (the picture's bottom-left, bottom-right and top-left).
-struct GlowQuad {
-    const char* mpShape;
-    const char* mpPicture;
-    float mA[3], mB[3], mD[3];
-};
-
-const GlowQuad kGlowQuads[] = {
-    { "lamp_glow.dts", "lamp_glow.png", { -0.32f, -0.32f, 0.f }, { 0.32f, -0.32f, 0.f }, { -0.32f, 0.32f, 0.f } },
-    { "light_pool.dts", "light_pool.png", { 0.6f, 0.f, -0.8f }, { -0.6f, 0.f, -0.8f }, { 0.6f, 0.f, 0.8f } },
-};
-
-}  // namespace
-
-// Every texel with alpha, with the texels round it that linear filtering
-// blends it into, lies within the cut shape; each vertex lies where the
-// whole quad puts its texture coordinates, facing the same way; and the cut
-// leaves out a good part of the quad.
-TEST(VenueGlows, TheirCutQuadsHoldEveryTexelThatShowsWhereTheWholeQuadPutIt)
-{
-    VenueDataDir dir;
-    ASSERT_TRUE(dir.ok());
-    for (const char* p_venue : gVenueNames) {
-        for (const GlowQuad& quad : kGlowQuads) {
-            const std::string folder = std::string("data/models/venues/") + p_venue + "/";
-            SCOPED_TRACE(folder + quad.mpShape);
-            ShapeTriangles t;
-            ASSERT_TRUE(read_triangles(folder + quad.mpShape, &t));
-            int w = 0, h = 0;
-            std::vector<unsigned char> rgba;
-            ASSERT_TRUE(venue_read_png(folder + quad.mpPicture, &w, &h, &rgba));
-
-            float e1[3], e2[3], normal[3];
-            for (int k = 0; k < 3; k++) {
-                e1[k] = quad.mB[k] - quad.mA[k];
-                e2[k] = quad.mD[k] - quad.mA[k];
-            }
-            // The front of the quad a-b-c-d (counter-clockwise): (b - a) x (d - a).
-            normal[0] = e1[1] * e2[2] - e1[2] * e2[1];
-            normal[1] = e1[2] * e2[0] - e1[0] * e2[2];
-            normal[2] = e1[0] * e2[1] - e1[1] * e2[0];
-            float area = 0.f;
-            for (size_t i = 0, tri = 0; i + 9 <= t.mPos.size(); i += 9, tri++) {
-                for (int corner = 0; corner < 3; corner++) {
-                    const float u = t.mUV[tri * 6 + corner * 2], v = t.mUV[tri * 6 + corner * 2 + 1];
-                    for (int k = 0; k < 3; k++)
-                        EXPECT_NEAR(t.mPos[i + corner * 3 + k], quad.mA[k] + u * e1[k] + (1.f - v) * e2[k], 1e-4f);
-                }
-                const float* p = &t.mPos[i];
-                float f1[3], f2[3];
-                for (int k = 0; k < 3; k++) {
-                    f1[k] = p[3 + k] - p[k];
-                    f2[k] = p[6 + k] - p[k];
-                }
-                const float n[3] = { f1[1] * f2[2] - f1[2] * f2[1], f1[2] * f2[0] - f1[0] * f2[2],
-                                     f1[0] * f2[1] - f1[1] * f2[0] };
-                EXPECT_GT(n[0] * normal[0] + n[1] * normal[1] + n[2] * normal[2], 0.f) << "triangle " << tri;
-                const float* q = &t.mUV[tri * 6];
-                area += 0.5f * fabsf((q[2] - q[0]) * (q[5] - q[1]) - (q[4] - q[0]) * (q[3] - q[1]));
-            }
-            EXPECT_LT(area, 0.85f) << "the quad is cut to its picture";
-
-            int lit = 0, outside = 0;
-            for (int y = 0; y < h; y++)
-                for (int x = 0; x < w; x++) {
-                    if (rgba[((size_t)y * (size_t)w + (size_t)x) * 4 + 3] == 0) continue;
-                    lit++;
-                    for (int corner = 0; corner < 4; corner++) {
-                        const float u = std::min(1.f, std::max(0.f, ((float)x + 0.5f + ((corner & 1) ? 1.f : -1.f)) / (float)w));
-                        const float v = std::min(1.f, std::max(0.f, ((float)y + 0.5f + ((corner & 2) ? 1.f : -1.f)) / (float)h));
-                        if (!in_uv(t, u, v)) outside++;
-                    }
-                }
-            EXPECT_GT(lit, w * h / 3) << "the picture has its glow";
-            EXPECT_EQ(outside, 0) << "texels that show lie outside the cut shape";
-        }
-    }
-}
-
-namespace {
-
 // The room's inside faces: a point of a wall is covered when a room
 // triangle in that wall's plane holds it.
 bool room_covers(const ShapeTriangles& room, int axis, float plane, float s, float t)
 {
-    // The two other axes, in order.
-    const int sa = axis == 0 ? 2 : 0, ta = 1;
+    // The two other axes: (z, y) for x, (x, z) for y, (x, y) for z.
+    const int sa = axis == 0 ? 2 : 0, ta = axis == 1 ? 2 : 1;
     for (size_t i = 0; i + 9 <= room.mPos.size(); i += 9) {
         const float* p = &room.mPos[i];
         if (fabsf(p[axis] - plane) > 1e-3f || fabsf(p[3 + axis] - plane) > 1e-3f || fabsf(p[6 + axis] - plane) > 1e-3f)
@@ -252,5 +165,150 @@ TEST(VenueRoom, LeavesOutOnlyWallThatTheBarHidesFromEveryEye)
                 }
         }
         EXPECT_GT(cut, 100) << "the wall behind the back bar is left out";
+    }
+}
+
+namespace {
+
+Occluder occluder_of(const std::vector<float>& triangles)
+{
+    Occluder o;
+    o.mPos = triangles;
+    for (size_t i = 0; i + 9 <= triangles.size(); i += 9)
+        for (int k = 0; k < 3; k++) {
+            o.mLo.push_back(std::min({ triangles[i + k], triangles[i + 3 + k], triangles[i + 6 + k] }));
+            o.mHi.push_back(std::max({ triangles[i + k], triangles[i + 3 + k], triangles[i + 6 + k] }));
+        }
+    return o;
+}
+
+// Where the game's cameras put the eye: every camera of the play and the
+// attract files and blends a quarter, half and three quarters of the way
+// between two of them, following a puck anywhere along the table (over its
+// middle and over either channel) and up to 30 cm behind its near end, the
+// fixed overhead view, and the venues' own camera.
+std::vector<std::vector<float>> game_camera_eyes(void)
+{
+    std::vector<PUCK_CAMERA> cameras;
+    for (const char* p_file : { GAME_CAMERA_PLAY_FILE, GAME_CAMERA_ATTRACT_FILE }) {
+        game_load_cameras(p_file);
+        for (const PUCK_CAMERA& camera : g_camera_sets) cameras.push_back(camera);
+        cameras.push_back(g_camera_after_shot);
+        cameras.push_back(g_camera_after_round);
+    }
+    const size_t single = cameras.size();
+    for (size_t a = 0; a < single; a++)
+        for (size_t b = a + 1; b < single; b++) {
+            if (cameras[a].mMode != cameras[b].mMode) continue;
+            for (float t : { 0.25f, 0.5f, 0.75f }) {
+                PUCK_CAMERA blend;
+                puck_camera_lerp(&blend, &cameras[a], &cameras[b], t);
+                cameras.push_back(blend);
+            }
+        }
+    std::vector<std::vector<float>> eyes;
+    const float xs[3] = { SIM_TABLE_DEFAULT_MIN_X - 0.14f, 0.f, SIM_TABLE_DEFAULT_MAX_X + 0.14f };
+    std::vector<float> zs;
+    for (float z = SIM_TABLE_DEFAULT_MIN_Z - 0.3f; z < SIM_TABLE_DEFAULT_MIN_Z + 1.2f; z += 0.1f) zs.push_back(z);
+    for (float z = -2.f; z <= SIM_TABLE_DEFAULT_MAX_Z + PUCK_CAM_TARGET_Z_BEYOND; z += 0.5f) zs.push_back(z);
+    for (PUCK_CAMERA camera : cameras)
+        for (float x : xs)
+            for (float z : zs) {
+                const Vec4 point = { x, 0.f, z, 1.f };
+                if (!puck_cam_pos_compute_all_paramters(&camera, &point)) continue;
+                const std::vector<float> eye = { camera.EyePos.mX, camera.EyePos.mY, camera.EyePos.mZ };
+                if (std::find(eyes.begin(), eyes.end(), eye) == eyes.end()) eyes.push_back(eye);
+            }
+    for (int v = 0; v < SCENEMGR_NUM_VENUES; v++) {
+        const Vec4& pos = scenemgr_get_venue_by_index(v)->mCameraPos;
+        eyes.push_back({ pos.mX, pos.mY, pos.mZ });
+    }
+    return eyes;
+}
+
+}  // namespace
+
+// The room floor that a venue leaves out, sampled every 5 cm along its
+// edges and every 20 cm inside, and the table's shadow's hole, lie under
+// the table; the table (its body and playing surface, under every rule
+// set) stands between each of those spots and every eye of the game's
+// cameras. Every venue leaves a part of the floor out, and the shadow's
+// hole lies within it.
+TEST(VenueTable, TheFloorLeftOutUnderTheTableIsHiddenFromEveryGameCamera)
+{
+    VenueDataDir dir;
+    ASSERT_TRUE(dir.ok());
+    const float F = KIT_FLOOR_Y;
+    const std::vector<std::vector<float>> eyes = game_camera_eyes();
+    ASSERT_GT(eyes.size(), 100u);
+    std::vector<Occluder> tables;
+    for (int rules = 0; rules < RULES_MAX; rules++) {
+        ShapeTriangles table;
+        const std::string folder = "data/models/tables/";
+        ASSERT_TRUE(read_triangles(folder + (rules == RULES_BUMPER ? "table_body_bumper.dts" : "table_body.dts"), &table));
+        ASSERT_TRUE(read_triangles(folder + "table_" + gVenueRules[rules] + "_surface.dts", &table)) << rules;
+        tables.push_back(occluder_of(table.mPos));
+    }
+    for (const char* p_venue : gVenueNames) {
+        SCOPED_TRACE(p_venue);
+        ShapeTriangles room;
+        ASSERT_TRUE(read_triangles(std::string("data/models/venues/") + p_venue + "/room.dts", &room));
+        // The floor left out: its box, then the spots to look at.
+        float lo[2] = { 1e9f, 1e9f }, hi[2] = { -1e9f, -1e9f };
+        for (float z = -4.f; z < 4.f; z += 0.01f)
+            for (float x = -1.f; x < 1.f; x += 0.01f) {
+                if (room_covers(room, 1, F, x, z)) continue;
+                lo[0] = std::min(lo[0], x);
+                lo[1] = std::min(lo[1], z);
+                hi[0] = std::max(hi[0], x);
+                hi[1] = std::max(hi[1], z);
+            }
+        ASSERT_LT(lo[0], hi[0]) << "the room leaves out the floor under the table";
+        ASSERT_LT(lo[1], hi[1]);
+        std::vector<std::vector<float>> spots;
+        for (float z = lo[1]; z <= hi[1] + 1e-4f; z += 0.05f)
+            for (float x = lo[0]; x <= hi[0] + 1e-4f; x += 0.05f) {
+                const bool b_edge = x - lo[0] < 0.05f || hi[0] - x < 0.05f || z - lo[1] < 0.05f || hi[1] - z < 0.05f;
+                const bool b_inner = fmodf(x - lo[0] + 1e-4f, 0.2f) < 0.05f && fmodf(z - lo[1] + 1e-4f, 0.2f) < 0.05f;
+                if (!b_edge && !b_inner) continue;
+                EXPECT_FALSE(room_covers(room, 1, F, x, z)) << "the floor left out is one rectangle";
+                spots.push_back({ x, F + 0.004f, z });
+            }
+        for (const Occluder& table : tables) {
+            int seen = 0;
+            for (const auto& spot : spots)
+                for (const auto& eye : eyes)
+                    if (!segment_blocked(eye.data(), spot.data(), table) && seen++ < 5)
+                        ADD_FAILURE() << "the floor at (" << spot[0] << ", " << spot[2] << ") is left out but seen from ("
+                                      << eye[0] << ", " << eye[1] << ", " << eye[2] << ")";
+            EXPECT_EQ(seen, 0);
+        }
+        // The shadow's hole (x from -HoleRight to HoleLeft, z from -HoleBack
+        // to HoleFront under the table at the origin) lies within it.
+        for (const char* p_rules : gVenueRules) {
+            const std::string file = std::string("data/scenes/") + p_venue + "_" + p_rules + ".og";
+            parser_scope_push();
+            venue_register_types();
+            parser_parse_file(file.c_str());
+            ParserVar* p_scene = parser_find_first_of_type("SCENE");
+            ASSERT_NE(p_scene, nullptr) << file;
+            std::vector<ParserVar*> lods;
+            venue_find_records(p_scene, "SHADOW_OBJECT_LOD", &lods);
+            int holes = 0;
+            for (ParserVar* p_lod : lods) {
+                float front = 0.f, back = 0.f, left = 0.f, right = 0.f;
+                const int given = parser_var_get_float(&front, p_lod, "HoleFront") + parser_var_get_float(&back, p_lod, "HoleBack") +
+                                  parser_var_get_float(&left, p_lod, "HoleLeft") + parser_var_get_float(&right, p_lod, "HoleRight");
+                if (given == 0) continue;
+                EXPECT_EQ(given, 4) << file;
+                holes++;
+                EXPECT_GE(-right, lo[0] - 0.011f) << file;
+                EXPECT_LE(left, hi[0] + 0.011f) << file;
+                EXPECT_GE(-back, lo[1] - 0.011f) << file;
+                EXPECT_LE(front, hi[1] + 0.011f) << file;
+            }
+            EXPECT_EQ(holes, 1) << file << ": the table's shadow leaves out the floor under the table";
+            parser_scope_pop();
+        }
     }
 }

@@ -464,8 +464,24 @@ void kit_table_add_objects(ParserVar* p_scene, int rules, bool b_lowres)
     ParserVar* p_body = kit_scene_object(p_scene, "table_body", 0.f, 0.f, 0.f, 0.f, 0.f, 0.f);
     kit_scene_graphics(kit_scene_kind(p_body), p_dir, body_shape_name(rules), nullptr);
     if (!b_lowres) {
-        // The shadow lies on the room floor: its height is absolute.
-        kit_scene_shadow(kit_scene_kind(p_body), KIT_DATA(KIT_DIR_TABLES), TABLE_SHADOW, true, 3.9f, 3.9f, 0.75f, 0.75f,
-                         KIT_FLOOR_Y + 0.004f);
+        // The shadow lies on the room floor: its height is absolute. Under
+        // the cabinet it is never seen.
+        ParserVar* p_lod = kit_scene_shadow(kit_scene_kind(p_body), KIT_DATA(KIT_DIR_TABLES), TABLE_SHADOW, true, 3.9f,
+                                            3.9f, 0.75f, 0.75f, KIT_FLOOR_Y + 0.004f);
+        float half_x = 0.f, z0 = 0.f, z1 = 0.f;
+        kit_table_unseen_floor(&half_x, &z0, &z1);
+        kit_scene_shadow_hole(p_lod, z1, -z0, half_x, half_x);
     }
+}
+
+// The floor under the cabinet, 2 cm in from its sides and far end, and
+// 1.4 m in from its near end. A camera at height h above the table and d
+// behind the cabinet's near end sees under the apron (0.48 above the floor)
+// d * 0.48 / (h + 0.30) into the cabinet: the after-shot view of a puck at
+// the near end of the table, and the blends into it, reach 0.93 m.
+void kit_table_unseen_floor(float* p_half_x, float* p_z0, float* p_z1)
+{
+    *p_half_x = sCabinetX - 0.02f;
+    *p_z0 = sCabinetNearZ + 1.4f;
+    *p_z1 = sCabinetFarZ - 0.02f;
 }

@@ -79,16 +79,3 @@ void kit_image_tint(KitImage* p_img, KitColor factor);
 
 // Writes RGB, or RGBA with b_alpha.
 bool kit_image_write(DatakitContext* p_ctx, const char* p_relative, const KitImage* p_img, bool b_alpha);
-
-// The part of a picture that shows when it is added or blended by its
-// alpha: a convex polygon (texture coordinates, u to the right and v down,
-// 0..1 over the picture) holding every point where the picture as written
-// (alpha in 8 bits) samples to a nonzero alpha with linear filtering and its
-// first mipmap levels: a regular polygon of `sides` corners round the
-// picture's centre, cut to the picture. Its corners go to p_uv (two floats
-// each, counter-clockwise in u, v); their number, at most `max_corners`
-// (sides + 4 is enough), 0 when no texel has alpha.
-int kit_image_alpha_hull(const KitImage* p_img, int sides, float* p_uv, int max_corners);
-// Texels of margin the hull keeps round every texel with alpha: the two
-// texels linear filtering reaches at the first mipmap level.
-#define KIT_IMAGE_HULL_MARGIN 2.f

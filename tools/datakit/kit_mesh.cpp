@@ -237,30 +237,6 @@ void kit_mesh_quad(KitMesh* p_mesh, KitVec a, KitVec b, KitVec c, KitVec d)
     kit_mesh_quad_uv(p_mesh, a, b, c, d, uv);
 }
 
-void kit_mesh_quad_part(KitMesh* p_mesh, KitVec a, KitVec b, KitVec c, KitVec d, const float* p_uv, int corners)
-{
-    if (p_uv == nullptr || corners < 3) return;
-    const KitVec n = kit_normalise(kit_cross(kit_sub(b, a), kit_sub(c, b)));
-    // The quad's corners a, b, c, d run (0,1), (1,1), (1,0), (0,0) in (u, v):
-    // clockwise there, so a polygon that runs the other way is reversed.
-    float area = 0.f;
-    for (int k = 0; k < corners; k++) {
-        const float* p = &p_uv[k * 2];
-        const float* q = &p_uv[((k + 1) % corners) * 2];
-        area += p[0] * q[1] - q[0] * p[1];
-    }
-    std::vector<unsigned> index((size_t)corners);
-    for (int k = 0; k < corners; k++) {
-        const int from = area > 0.f ? corners - 1 - k : k;
-        const float u = p_uv[from * 2], v = p_uv[from * 2 + 1];
-        const KitVec p = { a.mX + u * (b.mX - a.mX) + (1.f - v) * (d.mX - a.mX),
-                           a.mY + u * (b.mY - a.mY) + (1.f - v) * (d.mY - a.mY),
-                           a.mZ + u * (b.mZ - a.mZ) + (1.f - v) * (d.mZ - a.mZ) };
-        index[(size_t)k] = kit_mesh_vertex(p_mesh, p, n, u, v);
-    }
-    for (int k = 1; k + 1 < corners; k++) kit_mesh_triangle(p_mesh, index[0], index[(size_t)k], index[(size_t)k + 1]);
-}
-
 // One face given bottom-left, bottom-right, top-right, top-left as seen
 // from its front, less its part inside the box `p_cut_lo`..`p_cut_hi` (none
 // when null): the rest in up to four rectangles, each with the texture

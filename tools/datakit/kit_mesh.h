@@ -82,12 +82,6 @@ void kit_mesh_quad_uv(KitMesh* p_mesh, KitVec a, KitVec b, KitVec c, KitVec d, c
 // The same with the full rectangle: a (0,1), b (1,1), c (1,0), d (0,0),
 // so the picture stands upright when a-b is the bottom edge.
 void kit_mesh_quad(KitMesh* p_mesh, KitVec a, KitVec b, KitVec c, KitVec d);
-// The part of that quad inside a convex polygon given in the quad's texture
-// coordinates (`p_uv`, two floats a corner, 0..1 as kit_mesh_quad lays the
-// picture), with the texture coordinates the whole quad has there: a quad
-// whose picture shows only within the polygon is drawn over less area with
-// the same picture. Facing as the quad does, whichever way the polygon runs.
-void kit_mesh_quad_part(KitMesh* p_mesh, KitVec a, KitVec b, KitVec c, KitVec d, const float* p_uv, int corners);
 
 enum KitBoxFaces {
     KIT_BOX_POS_X = 1, KIT_BOX_NEG_X = 2, KIT_BOX_POS_Y = 4, KIT_BOX_NEG_Y = 8,

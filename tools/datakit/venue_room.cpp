@@ -6,6 +6,7 @@
 
 #include "platform/engine/ts_material_list.h"
 #include "tools/datakit/kit_scene.h"
+#include "tools/datakit/kit_venue_parts.h"
 #include "tools/datakit/venue_build.h"
 
 static const float F = KIT_FLOOR_Y;
@@ -101,32 +102,6 @@ static void venue_paint_glow(KitImage* p_img, int size, uint32_t colour, float s
             float a = d < 1.f ? powf(1.f - d, softness) : 0.f;
             kit_image_set(p_img, x, y, kit_rgb(colour, a));
         }
-}
-
-// The glow round a lamp and the pool of light it throws on the table.
-static void venue_paint_lamp_glow(KitImage* p_img, const VenueTheme* p_theme)
-{
-    venue_paint_glow(p_img, 64, p_theme->mLightColour, 2.6f);
-    for (size_t i = 3; i < p_img->mPx.size(); i += 4) p_img->mPx[i] *= 0.6f;
-}
-
-static void venue_paint_light_pool(KitImage* p_img, const VenueTheme* p_theme)
-{
-    venue_paint_glow(p_img, 64, p_theme->mLightColour, 1.6f);
-    for (size_t i = 3; i < p_img->mPx.size(); i += 4) p_img->mPx[i] *= 0.3f;
-}
-
-// A quad of an added picture, cut to the part of it that shows (the glows
-// are round and fade out before the quad's edges); the whole quad when the
-// picture gives no such part.
-enum { VENUE_GLOW_SIDES = 16 };
-
-static void venue_glow_quad(KitMesh* p_mesh, const KitImage* p_img, KitVec a, KitVec b, KitVec c, KitVec d)
-{
-    float uv[(VENUE_GLOW_SIDES + 4) * 2];
-    const int corners = kit_image_alpha_hull(p_img, VENUE_GLOW_SIDES, uv, VENUE_GLOW_SIDES + 4);
-    if (corners >= 3) kit_mesh_quad_part(p_mesh, a, b, c, d, uv, corners);
-    else kit_mesh_quad(p_mesh, a, b, c, d);
 }
 
 static bool venue_write_sign_pictures(DatakitContext* p_ctx, const VenueTheme* p_theme)
@@ -232,9 +207,11 @@ bool venue_write_pictures(DatakitContext* p_ctx, const VenueTheme* p_theme)
     b_ok = venue_write(p_ctx, p_theme, "lamp_inside.png", &img, false) && b_ok;
     kit_image_init(&img, 16, 16, kit_mix(kit_rgb(p_theme->mLightColour), kit_rgb(0xffffff), 0.75f));
     b_ok = venue_write(p_ctx, p_theme, "lamp_bulb.png", &img, false) && b_ok;
-    venue_paint_lamp_glow(&img, p_theme);
+    venue_paint_glow(&img, 64, p_theme->mLightColour, 2.6f);
+    for (size_t i = 3; i < img.mPx.size(); i += 4) img.mPx[i] *= 0.6f;
     b_ok = venue_write(p_ctx, p_theme, "lamp_glow.png", &img, true) && b_ok;
-    venue_paint_light_pool(&img, p_theme);
+    venue_paint_glow(&img, 64, p_theme->mLightColour, 1.6f);
+    for (size_t i = 3; i < img.mPx.size(); i += 4) img.mPx[i] *= 0.3f;
     b_ok = venue_write(p_ctx, p_theme, "light_pool.png", &img, true) && b_ok;
     b_ok = venue_write_sign_pictures(p_ctx, p_theme) && b_ok;
     b_ok = venue_write_decor_pictures(p_ctx, p_theme) && b_ok;
@@ -256,8 +233,12 @@ static void venue_walls(KitMesh* p_mesh, float y_from, bool b_floor, const Venue
     const unsigned tiled = venue_flags_tiled();
     const float wain = F + VENUE_WAINSCOT;
     if (b_floor) {
+        // Without the floor under the table that no camera sees.
+        float half_x = 0.f, z0 = 0.f, z1 = 0.f;
+        kit_table_unseen_floor(&half_x, &z0, &z1);
         kit_mesh_material(p_mesh, "floor.png", tiled);
-        kit_mesh_box(p_mesh, { -W, F - 0.05f, VENUE_NEAR_Z }, { W, F, VENUE_FAR_Z }, 0.5f, KIT_BOX_POS_Y);
+        kit_mesh_box_cut(p_mesh, { -W, F - 0.05f, VENUE_NEAR_Z }, { W, F, VENUE_FAR_Z }, 0.5f, KIT_BOX_POS_Y, false,
+                         KIT_BOX_POS_Y, { -half_x, F - 0.01f, z0 }, { half_x, F + 0.01f, z1 });
     }
     kit_mesh_material(p_mesh, "ceiling.png", tiled);
     kit_mesh_box(p_mesh, { -W, VENUE_CEILING_Y, VENUE_NEAR_Z }, { W, VENUE_CEILING_Y + 0.05f, VENUE_FAR_Z }, 0.5f,
@@ -440,11 +421,10 @@ static void venue_lamp(KitMesh* p_mesh, int style)
     }
 }
 
-// A glow facing +z (the camera, for a LOOK_AT_CAMERA glow).
-static void venue_billboard(KitMesh* p_mesh, const KitImage* p_img, float half_w, float half_h)
+// A quad facing +z (the camera, for a LOOK_AT_CAMERA glow).
+static void venue_billboard(KitMesh* p_mesh, float half_w, float half_h)
 {
-    venue_glow_quad(p_mesh, p_img, { -half_w, -half_h, 0.f }, { half_w, -half_h, 0.f }, { half_w, half_h, 0.f },
-                    { -half_w, half_h, 0.f });
+    kit_mesh_quad(p_mesh, { -half_w, -half_h, 0.f }, { half_w, -half_h, 0.f }, { half_w, half_h, 0.f }, { -half_w, half_h, 0.f });
 }
 
 // The sign on a wall: the board, the neon letters just in front, the glow
@@ -529,15 +509,12 @@ bool venue_write_shapes(DatakitContext* p_ctx, const VenueTheme* p_theme)
     venue_lamp(&mesh, p_theme->mLampStyle);
     b_ok = venue_write_mesh(p_ctx, p_theme, "lamp.dts", &mesh) && b_ok;
     kit_mesh_init(&mesh);
-    KitImage glow;
-    venue_paint_lamp_glow(&glow, p_theme);
     kit_mesh_material(&mesh, "lamp_glow.png", venue_flags_glow());
-    venue_billboard(&mesh, &glow, 0.32f, 0.32f);
+    venue_billboard(&mesh, 0.32f, 0.32f);
     b_ok = venue_write_mesh(p_ctx, p_theme, "lamp_glow.dts", &mesh) && b_ok;
     kit_mesh_init(&mesh);
-    venue_paint_light_pool(&glow, p_theme);
     kit_mesh_material(&mesh, "light_pool.png", venue_flags_glow());
-    venue_glow_quad(&mesh, &glow, { 0.6f, 0.f, -0.8f }, { -0.6f, 0.f, -0.8f }, { -0.6f, 0.f, 0.8f }, { 0.6f, 0.f, 0.8f });
+    kit_mesh_quad(&mesh, { 0.6f, 0.f, -0.8f }, { -0.6f, 0.f, -0.8f }, { -0.6f, 0.f, 0.8f }, { 0.6f, 0.f, 0.8f });
     b_ok = venue_write_mesh(p_ctx, p_theme, "light_pool.dts", &mesh) && b_ok;
     kit_mesh_init(&mesh);
     venue_sign(&mesh, 0.85f, 0.27f);
