@@ -232,8 +232,9 @@ std::vector<std::vector<float>> game_camera_eyes(void)
 // edges and every 20 cm inside, and the table's shadow's hole, lie under
 // the table; the table (its body and playing surface, under every rule
 // set) stands between each of those spots and every eye of the game's
-// cameras. Every venue leaves a part of the floor out, and the shadow's
-// hole lies within it.
+// cameras, and has no parts under its apron over that floor (a point there
+// is hidden when the floor under it is). Every venue leaves a part of the
+// floor out, and the shadow's hole lies within it.
 TEST(VenueTable, TheFloorLeftOutUnderTheTableIsHiddenFromEveryGameCamera)
 {
     VenueDataDir dir;
@@ -242,10 +243,12 @@ TEST(VenueTable, TheFloorLeftOutUnderTheTableIsHiddenFromEveryGameCamera)
     const std::vector<std::vector<float>> eyes = game_camera_eyes();
     ASSERT_GT(eyes.size(), 100u);
     std::vector<Occluder> tables;
+    std::vector<ShapeTriangles> bodies;
     for (int rules = 0; rules < RULES_MAX; rules++) {
         ShapeTriangles table;
         const std::string folder = "data/models/tables/";
         ASSERT_TRUE(read_triangles(folder + (rules == RULES_BUMPER ? "table_body_bumper.dts" : "table_body.dts"), &table));
+        bodies.push_back(table);
         ASSERT_TRUE(read_triangles(folder + "table_" + gVenueRules[rules] + "_surface.dts", &table)) << rules;
         tables.push_back(occluder_of(table.mPos));
     }
@@ -274,6 +277,16 @@ TEST(VenueTable, TheFloorLeftOutUnderTheTableIsHiddenFromEveryGameCamera)
                 EXPECT_FALSE(room_covers(room, 1, F, x, z)) << "the floor left out is one rectangle";
                 spots.push_back({ x, F + 0.004f, z });
             }
+        // Under the apron (0.30 below the surface) the table keeps nothing
+        // over the floor left out: what stood there would be as hidden.
+        for (const ShapeTriangles& body : bodies) {
+            int under = 0;
+            for (size_t i = 0; i + 3 <= body.mPos.size(); i += 3) {
+                const float* p = &body.mPos[i];
+                under += (p[1] < -0.301f && p[0] > lo[0] && p[0] < hi[0] && p[2] > lo[1] + 0.001f && p[2] < hi[1]) ? 1 : 0;
+            }
+            EXPECT_EQ(under, 0) << "parts of the table under the apron over the floor left out";
+        }
         for (const Occluder& table : tables) {
             int seen = 0;
             for (const auto& spot : spots)
