@@ -62,25 +62,23 @@ static void shadow_lod_vertex(const ShadowLod* p_slod, float x, float z)
     glVertex3f(x, lo.mY, z);
 }
 
-// The quad without its hole: the strips behind and in front of it across
-// the whole quad, and the two beside it.
+// The quad without its hole: the eight cells of the grid through the
+// hole's edges round it. Cells that meet share whole edges (no corner of
+// one on the edge of another), so the renderer neither leaves a pixel
+// between them nor blends one twice.
 static void shadow_lod_draw_ring(const ShadowLod* p_slod)
 {
-    const float x0 = p_slod->mCorners[0].mX, x1 = p_slod->mCorners[2].mX;
-    const float z0 = p_slod->mCorners[0].mZ, z1 = p_slod->mCorners[2].mZ;
-    const float strips[4][4] = {
-        { x0, x1, z0, p_slod->mHoleZ0 },
-        { x0, x1, p_slod->mHoleZ1, z1 },
-        { x0, p_slod->mHoleX0, p_slod->mHoleZ0, p_slod->mHoleZ1 },
-        { p_slod->mHoleX1, x1, p_slod->mHoleZ0, p_slod->mHoleZ1 },
-    };
+    const float xs[4] = { p_slod->mCorners[0].mX, p_slod->mHoleX0, p_slod->mHoleX1, p_slod->mCorners[2].mX };
+    const float zs[4] = { p_slod->mCorners[0].mZ, p_slod->mHoleZ0, p_slod->mHoleZ1, p_slod->mCorners[2].mZ };
     glBegin(GL_QUADS);
-    for (const auto& strip : strips) {
-        if (!(strip[1] > strip[0] && strip[3] > strip[2])) continue;
-        shadow_lod_vertex(p_slod, strip[0], strip[2]);
-        shadow_lod_vertex(p_slod, strip[1], strip[2]);
-        shadow_lod_vertex(p_slod, strip[1], strip[3]);
-        shadow_lod_vertex(p_slod, strip[0], strip[3]);
+    for (int cell = 0; cell < 9; cell++) {
+        if (cell == 4) continue;  // the hole
+        const float x0 = xs[cell % 3], x1 = xs[cell % 3 + 1], z0 = zs[cell / 3], z1 = zs[cell / 3 + 1];
+        if (!(x1 > x0 && z1 > z0)) continue;
+        shadow_lod_vertex(p_slod, x0, z0);
+        shadow_lod_vertex(p_slod, x1, z0);
+        shadow_lod_vertex(p_slod, x1, z1);
+        shadow_lod_vertex(p_slod, x0, z1);
     }
     glEnd();
 }

@@ -239,7 +239,7 @@ void kit_mesh_quad(KitMesh* p_mesh, KitVec a, KitVec b, KitVec c, KitVec d)
 
 // One face given bottom-left, bottom-right, top-right, top-left as seen
 // from its front, less its part inside the box `p_cut_lo`..`p_cut_hi` (none
-// when null): the rest in up to four rectangles, each with the texture
+// when null): the rest in up to eight rectangles, each with the texture
 // coordinates the whole face has there.
 static void kit_mesh_face(KitMesh* p_mesh, KitVec a, KitVec b, KitVec c, KitVec d, float per_metre, bool b_inward,
                           const KitVec* p_cut_lo = nullptr, const KitVec* p_cut_hi = nullptr)
@@ -288,8 +288,13 @@ static void kit_mesh_face(KitMesh* p_mesh, KitVec a, KitVec b, KitVec c, KitVec 
         kit_mesh_quad_uv(p_mesh, a, b, c, d, uv);
         return;
     }
-    const float pieces[4][4] = { { 0.f, 1.f, 0.f, t0 }, { 0.f, 1.f, t1, 1.f }, { 0.f, s0, t0, t1 }, { s1, 1.f, t0, t1 } };
-    for (const auto& piece : pieces) {
+    // The eight cells of the grid through the cut's edges round it: cells
+    // that meet share whole edges (no vertex on another cell's edge), so
+    // that the renderer leaves no pixel between them.
+    const float ss[4] = { 0.f, s0, s1, 1.f }, ts[4] = { 0.f, t0, t1, 1.f };
+    for (int cell = 0; cell < 9; cell++) {
+        if (cell == 4) continue;
+        const float piece[4] = { ss[cell % 3], ss[cell % 3 + 1], ts[cell / 3], ts[cell / 3 + 1] };
         if (!(piece[1] > piece[0] && piece[3] > piece[2])) continue;
         KitVec corner[4];
         float uv[8];

@@ -94,8 +94,9 @@ void kit_mesh_box(KitMesh* p_mesh, KitVec lo, KitVec hi, float per_metre, unsign
                   bool b_inward = false);
 // The same, with the faces of `cut_faces` leaving out their part inside the
 // box cut_lo..cut_hi (where that box reaches the face's plane): what stays
-// of such a face is up to four rectangles with the texture coordinates the
-// whole face has there, so the picture is the same outside the cut.
+// of such a face is up to eight rectangles (the grid through the cut's
+// edges, meeting along whole edges) with the texture coordinates the whole
+// face has there, so the picture is the same outside the cut.
 void kit_mesh_box_cut(KitMesh* p_mesh, KitVec lo, KitVec hi, float per_metre, unsigned faces, bool b_inward,
                       unsigned cut_faces, KitVec cut_lo, KitVec cut_hi);
 // A tube along y from y0 (radius r0) to y1 (radius r1), with caps; u runs
