@@ -311,8 +311,7 @@ static void venue_bar(KitMesh* p_mesh, const VenueTheme* p_theme, float half, bo
     const float back = -0.5f, side = half + kBackBarSide;
     const float cabinet_top = F + kBackBarTop, mirror_top = F + kBackBarMirrorTop;
     kit_mesh_material(p_mesh, "bar_front.png", tiled);
-    kit_mesh_box(p_mesh, { -side, F, back }, { side, F + 0.92f, -0.001f }, 1.f,
-                 KIT_BOX_NEG_Z | KIT_BOX_POS_X | KIT_BOX_NEG_X);
+    kit_mesh_box(p_mesh, { -side, F, back }, { side, F + 0.92f, -0.001f }, 1.f, KIT_BOX_NEG_Z | KIT_BOX_POS_X | KIT_BOX_NEG_X);
     kit_mesh_material(p_mesh, "bar_top.png", tiled);
     kit_mesh_box(p_mesh, { -side - 0.03f, F + 0.92f, back - 0.03f }, { side + 0.03f, cabinet_top, -0.001f }, 1.f);
     kit_mesh_material(p_mesh, "mirror.png", 0);
