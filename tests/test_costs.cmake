@@ -33,7 +33,7 @@ set(game_test_costs
   FileSyncDaemon.ThreadsTransferOnTheReturnToAttract 4
   VenuePictures.EachVenueShowsItsOwnBarWithTheTable 4
   VenueKit.GivesTheSameBytesOnEveryRun 3
-  VenueScreenshotTest.APracticeFrameInEveryVenueFromBothCameras 3)
+  VenueScreenshotTest.APracticeFrameInEveryVenueFromThreeCameras 3)
 
 # The tests are discovered when their programs are built, so the costs are
 # set by a file that ctest reads after the discovered tests (the last of the

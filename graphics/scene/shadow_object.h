@@ -35,6 +35,11 @@ struct SHADOW_OBJECT_LOD {
     TextureHandle mTexture;                  // held
     float Front, Back, Left, Right;          // metres
     bool mbExtents;                          // all four were given
+    // A rectangle of the quad that is never seen (under its object), left
+    // out of the drawing, in the same frame: x from -HoleRight to HoleLeft,
+    // z from -HoleBack to HoleFront; only with the extents and all four.
+    float HoleFront, HoleBack, HoleLeft, HoleRight;
+    bool mbHole;
     float HeightOffset;                      // height of the quad in the ground frame
     SHADOW_OBJECT_LOD* mpNext;
 };
@@ -58,6 +63,10 @@ struct ShadowLod {
     int mCost;
     unsigned mDisplayListIndex;  // 0 until first drawn
     Vec4 mCorners[4];            // (-Right, y, -Back), (Left, y, -Back), (Left, y, Front), (-Right, y, Front)
+    // The hole's x and z range within the quad (mbHole): the quad is drawn
+    // as the ring round it, with the texture where the whole quad has it.
+    bool mbHole;
+    float mHoleX0, mHoleX1, mHoleZ0, mHoleZ1;
     ShadowLod* mpNext;
 };
 

@@ -73,6 +73,15 @@ void shadow_lod_initializer_init(SHADOW_OBJECT_LOD* p_slod_init, ParserVar* p_in
     given += parser_var_get_float(&p_slod_init->Left, p_init_var, "Left");
     given += parser_var_get_float(&p_slod_init->Right, p_init_var, "Right");
     p_slod_init->mbExtents = given == 4;
+    int hole = 0;
+    hole += parser_var_get_float(&p_slod_init->HoleFront, p_init_var, "HoleFront");
+    hole += parser_var_get_float(&p_slod_init->HoleBack, p_init_var, "HoleBack");
+    hole += parser_var_get_float(&p_slod_init->HoleLeft, p_init_var, "HoleLeft");
+    hole += parser_var_get_float(&p_slod_init->HoleRight, p_init_var, "HoleRight");
+    p_slod_init->mbHole = hole == 4 && p_slod_init->mbExtents;
+    if (hole != 0 && !p_slod_init->mbHole)
+        debug_logf("shadow_lod_initializer_init: a hole needs the four extents and HoleFront, HoleBack, HoleLeft "
+                   "and HoleRight; drawn whole\n");
     parser_var_get_float(&p_slod_init->HeightOffset, p_init_var, "HeightOffset");
 
     ParserVar* p_projection = parser_var_find_member_of_type(p_init_var, "SHADOW_PROJECTION");

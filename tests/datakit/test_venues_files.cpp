@@ -520,34 +520,6 @@ namespace {
 // and what it looks along.
 const float kOverheadEye[3] = { 0.f, 5.f, 0.f };
 
-// Where a segment from p to q meets the triangle (a, b, c): the fraction of
-// the way, or a negative number when it misses. `b_one_sided` lets only a
-// face turned towards p stop it (back faces are culled).
-float segment_hits_triangle(const float* p, const float* q, const float* a, const float* b, const float* c,
-                            bool b_one_sided)
-{
-    float d[3], e1[3], e2[3];
-    for (int k = 0; k < 3; k++) {
-        d[k] = q[k] - p[k];
-        e1[k] = b[k] - a[k];
-        e2[k] = c[k] - a[k];
-    }
-    const float h[3] = { d[1] * e2[2] - d[2] * e2[1], d[2] * e2[0] - d[0] * e2[2], d[0] * e2[1] - d[1] * e2[0] };
-    const float det = e1[0] * h[0] + e1[1] * h[1] + e1[2] * h[2];
-    if (fabsf(det) < 1e-12f) return -1.f;
-    // A triangle whose winding the ray sees clockwise faces away from p.
-    if (b_one_sided && det < 0.f) return -1.f;
-    const float inv = 1.f / det;
-    const float s[3] = { p[0] - a[0], p[1] - a[1], p[2] - a[2] };
-    const float u = inv * (s[0] * h[0] + s[1] * h[1] + s[2] * h[2]);
-    if (u < 0.f || u > 1.f) return -1.f;
-    const float qv[3] = { s[1] * e1[2] - s[2] * e1[1], s[2] * e1[0] - s[0] * e1[2], s[0] * e1[1] - s[1] * e1[0] };
-    const float v = inv * (d[0] * qv[0] + d[1] * qv[1] + d[2] * qv[2]);
-    if (v < 0.f || u + v > 1.f) return -1.f;
-    const float t = inv * (e2[0] * qv[0] + e2[1] * qv[1] + e2[2] * qv[2]);
-    return t > 0.f && t < 1.f ? t : -1.f;
-}
-
 // A venue object as the test sees it: its shape's triangles moved to its
 // place, or, for an object that turns (towards the camera, or by a yaw),
 // the upright cylinder that holds it in every turn.
@@ -576,7 +548,7 @@ bool segment_hits(const float* p, const float* q, const SceneSolid& s)
 {
     if (s.mbCylinder) return segment_hits_cylinder(p, q, s);
     for (size_t i = 0; i + 9 <= s.mTriangles.size(); i += 9)
-        if (segment_hits_triangle(p, q, &s.mTriangles[i], &s.mTriangles[i + 3], &s.mTriangles[i + 6], s.mbOneSided) >= 0.f)
+        if (venue_segment_hits_triangle(p, q, &s.mTriangles[i], &s.mTriangles[i + 3], &s.mTriangles[i + 6], s.mbOneSided) >= 0.f)
             return true;
     return false;
 }

@@ -59,3 +59,9 @@ bool venue_is_crowd_name(const char* p_name);
 
 // The texts of reports that mean a file or a key was missing or not read.
 bool venue_is_missing_report(const std::string& text);
+
+// Where a segment from p to q meets the triangle (a, b, c): the fraction of
+// the way, or a negative number when it misses. `b_one_sided` lets only a
+// face turned towards p stop it (back faces are culled).
+float venue_segment_hits_triangle(const float* p, const float* q, const float* a, const float* b, const float* c,
+                                  bool b_one_sided);

@@ -308,13 +308,14 @@ TEST_F(VenueScreenshotTest, TheCubeMapPassDrawsAPucksDirtyFacesFromTheLowResolut
     EXPECT_EQ(p_grob->mCubeFacesDirty, 0x3f & ~0x25);
 }
 
-// A practice frame in every venue, from the play camera and from the
-// overhead camera of the last shot's view, with eight chrome pucks on the
-// table whose cube maps are all due: the pictures are kept in the build
-// folder ("test_output/frame_<venue>_play.png", "..._overhead.png") for a
-// person to look at and to compare between builds pixel by pixel. Drawn
+// A practice frame in every venue, from the play camera, from the overhead
+// camera of the last shot's view and from the low camera over a puck in the
+// hand, with eight chrome pucks on the table whose cube maps are all due:
+// the pictures are kept in the build folder
+// ("test_output/frame_<venue>_play.png", "..._overhead.png", "..._aim.png")
+// for a person to look at and to compare between builds pixel by pixel. Drawn
 // twice: the second frame (faces refreshed from the first) is the same.
-TEST_F(VenueScreenshotTest, APracticeFrameInEveryVenueFromBothCameras)
+TEST_F(VenueScreenshotTest, APracticeFrameInEveryVenueFromThreeCameras)
 {
     const char* const venues[SCENEMGR_NUM_VENUES] = {"redlounge", "bigtex",  "omalleys",
                                                      "thedugout", "theloft", "whiskeythieves"};
@@ -338,11 +339,17 @@ TEST_F(VenueScreenshotTest, APracticeFrameInEveryVenueFromBothCameras)
                                           "silver.png");
             scenemgr_set_cube_map_puck(i, p_pucks[i], nullptr);
         }
-        for (int view = 0; view < 2; view++) {
+        static const char* const kViewNames[3] = {"_play.png", "_overhead.png", "_aim.png"};
+        for (int view = 0; view < 3; view++) {
             if (view == 1) {
                 // The overhead camera of the last shot's view: eye (0, 5, 0)
                 // looking along (0, -5, 1.75).
                 const Vec4 eye = {0.0f, 5.0f, 0.0f, 1.0f}, target = {0.0f, 0.0f, 1.75f, 1.0f};
+                graphics_cam_look_at(&g_game_camera, &eye, &target, nullptr);
+            } else if (view == 2) {
+                // The low play camera over a puck in the hand at the near
+                // end (9 degrees down from 1.25 behind it).
+                const Vec4 eye = {0.0f, 0.348f, -4.46f, 1.0f}, target = {0.0f, 0.152f, -3.225f, 1.0f};
                 graphics_cam_look_at(&g_game_camera, &eye, &target, nullptr);
             }
             Picture frames[2];
@@ -374,7 +381,7 @@ TEST_F(VenueScreenshotTest, APracticeFrameInEveryVenueFromBothCameras)
             EXPECT_GT(marked, 1000) << "the floor is seen";
             EXPECT_EQ(outside, 0) << "floor pixels outside its rectangle";
             EXPECT_LT((rect.mX1 - rect.mX0) * (rect.mY1 - rect.mY0), kWidth * kHeight * 3 / 4);
-            save(frames[1], std::string("frame_") + venues[v] + (view == 0 ? "_play.png" : "_overhead.png"));
+            save(frames[1], std::string("frame_") + venues[v] + kViewNames[view]);
         }
         for (int i = 0; i < 8; i++) scenemgr_set_cube_map_puck(i, nullptr, nullptr);
         scenemgr_unload_scene();

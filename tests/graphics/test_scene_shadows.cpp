@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <GL/glew.h>
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "graphics/render/graphics_camera.h"
@@ -214,5 +216,126 @@ TEST_F(ShadowTest, TheQuadDarkensTheGroundUnderTheObject)
     glReadPixels(5, 5, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, edge);
     EXPECT_LT(centre[0], 40) << "the shadow's middle darkens the ground";
     EXPECT_GT(edge[0], 240) << "outside the quad the ground stays white";
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
+// A level with a hole draws the ring round it: the window is the same as
+// with the whole quad (to a rounding) everywhere but over the hole, where the ground stays
+// as it was; the hole is where its extents put it (it is off the middle, so
+// that a hole turned round or mirrored shows). A hole given in part is
+// reported and the quad drawn whole.
+TEST_F(ShadowTest, AHoleLeavesItsRectangleOutAndTheRestAsTheWholeQuadHasIt)
+{
+    if (!gl_test_window_open()) GTEST_SKIP() << "no display for GL tests";
+    // Colour and alpha change across the texture, so that a texture
+    // coordinate out of place changes the picture.
+    std::vector<uint32_t> pixels(64 * 64);
+    for (int y = 0; y < 64; y++)
+        for (int x = 0; x < 64; x++)
+            pixels[(size_t)y * 64 + (size_t)x] = ((uint32_t)(x * 4) << 24) | ((uint32_t)(y * 4) << 16) | 0x8000u |
+                                                 (uint32_t)(60 + x + 2 * y);
+    ASSERT_TRUE(png_fixture_write(png_fixture_rgba(64, 64, pixels), "data/t/ramp.png"));
+    read("SHADOW_OBJECT Whole { SHADOW_OBJECT_LOD { STRING TextureFilename = \"ramp.png\"; FLOAT Front = 1;\n"
+         "  FLOAT Back = 1.2; FLOAT Left = 1.1; FLOAT Right = 0.9; } }\n"
+         "SHADOW_OBJECT Ring { SHADOW_OBJECT_LOD { STRING TextureFilename = \"ramp.png\"; FLOAT Front = 1;\n"
+         "  FLOAT Back = 1.2; FLOAT Left = 1.1; FLOAT Right = 0.9;\n"
+         "  FLOAT HoleFront = 0.6; FLOAT HoleBack = 0.2; FLOAT HoleLeft = 0.5; FLOAT HoleRight = 0.1; } }\n"
+         "SHADOW_OBJECT Part { SHADOW_OBJECT_LOD { STRING TextureFilename = \"ramp.png\"; FLOAT Front = 1;\n"
+         "  FLOAT Back = 1.2; FLOAT Left = 1.1; FLOAT Right = 0.9; FLOAT HoleFront = 0.6; } }\n");
+    GraphicsModel model = {};
+    model.mRadius = 1.f;
+    ShadowObject* p_whole = shadow(shadow_init("Whole"), &model);
+    ShadowObject* p_ring = shadow(shadow_init("Ring"), &model);
+    mCapture.clear();
+    ShadowObject* p_part = shadow(shadow_init("Part"), &model);
+    EXPECT_TRUE(mCapture.contains("shadow_lod_initializer_init: a hole needs")) << reports();
+    ASSERT_TRUE(p_ring->mpLods->mbHole);
+    EXPECT_FALSE(p_part->mpLods->mbHole);
+    EXPECT_FALSE(p_whole->mpLods->mbHole);
+
+    GraphicsCamera camera;
+    graphics_cam_init(&camera);
+    Vec4 eye = { 0.f, 4.f, -0.01f, 1.f };
+    Vec4 target = { 0.f, 0.f, 0.f, 1.f };
+    graphics_cam_look_at(&camera, &eye, &target, nullptr);
+    auto draw = [&](ShadowObject* p_shob, std::vector<unsigned char>* p_rgb, float* p_mvp, int* p_viewport) {
+        Mat4 placement;
+        mat4_identity(&placement);
+        shadow_object_set_matrix(p_shob, &placement);
+        shadow_object_set_height(p_shob, 0.f);
+        glViewport(0, 0, 640, 480);
+        glClearColor(1.f, 1.f, 1.f, 1.f);
+        glDepthMask(GL_TRUE);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        graphics_begin_3d();
+        graphics_set_camera(&camera);
+        float model_view[16], projection[16];
+        glGetFloatv(GL_MODELVIEW_MATRIX, model_view);
+        glGetFloatv(GL_PROJECTION_MATRIX, projection);
+        glGetIntegerv(GL_VIEWPORT, p_viewport);
+        for (int c = 0; c < 4; c++)
+            for (int r = 0; r < 4; r++) {
+                float sum = 0.f;
+                for (int k = 0; k < 4; k++) sum += projection[k * 4 + r] * model_view[c * 4 + k];
+                p_mvp[c * 4 + r] = sum;
+            }
+        ASSERT_TRUE(shadow_object_visible(p_shob, &camera));
+        shadow_object_draw(p_shob, &camera);
+        graphics_end_camera();
+        glFinish();
+        p_rgb->assign(640 * 480 * 3, 0);
+        glReadBuffer(GL_BACK);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, 640, 480, GL_RGB, GL_UNSIGNED_BYTE, p_rgb->data());
+    };
+    std::vector<unsigned char> whole, ring, part;
+    float mvp[16];
+    int viewport[4];
+    draw(p_whole, &whole, mvp, viewport);
+    draw(p_ring, &ring, mvp, viewport);
+    draw(p_part, &part, mvp, viewport);
+    EXPECT_TRUE(part == whole) << "a hole given in part leaves nothing out";
+
+    // The hole's corners in the window.
+    auto window = [&](float x, float z, float* p_wx, float* p_wy) {
+        const float v[4] = { x, 0.f, z, 1.f };
+        float clip[4];
+        for (int r = 0; r < 4; r++) clip[r] = mvp[r] * v[0] + mvp[4 + r] * v[1] + mvp[8 + r] * v[2] + mvp[12 + r] * v[3];
+        *p_wx = (float)viewport[0] + (clip[0] / clip[3] + 1.f) * 0.5f * (float)viewport[2];
+        *p_wy = (float)viewport[1] + (clip[1] / clip[3] + 1.f) * 0.5f * (float)viewport[3];
+    };
+    float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+    for (int corner = 0; corner < 4; corner++) {
+        float wx = 0.f, wy = 0.f;
+        window((corner & 1) ? 0.5f : -0.1f, (corner & 2) ? 0.6f : -0.2f, &wx, &wy);
+        x0 = std::min(x0, wx);
+        x1 = std::max(x1, wx);
+        y0 = std::min(y0, wy);
+        y1 = std::max(y1, wy);
+    }
+    int inside = 0, differing_outside = 0, drawn_inside = 0;
+    for (int y = 0; y < 480; y++)
+        for (int x = 0; x < 640; x++) {
+            const size_t i = ((size_t)y * 640 + (size_t)x) * 3;
+            const float cx = (float)x + 0.5f, cy = (float)y + 0.5f;
+            const bool b_inside = cx > x0 + 1.f && cx < x1 - 1.f && cy > y0 + 1.f && cy < y1 - 1.f;
+            const bool b_near_edge = cx > x0 - 1.f && cx < x1 + 1.f && cy > y0 - 1.f && cy < y1 + 1.f;
+            // The same up to the rounding of the texture coordinates, which
+            // the renderer interpolates over other triangles.
+            bool b_same = true;
+            for (int k = 0; k < 3; k++) b_same = b_same && abs((int)ring[i + k] - (int)whole[i + k]) <= 2;
+            if (b_inside) {
+                inside++;
+                drawn_inside += (ring[i] != 255 || ring[i + 1] != 255 || ring[i + 2] != 255) ? 1 : 0;
+            } else if (!b_near_edge && !b_same) {
+                differing_outside++;
+            }
+        }
+    EXPECT_GT(inside, 2000) << "the hole covers a good part of the window";
+    EXPECT_EQ(drawn_inside, 0) << "nothing is drawn in the hole";
+    EXPECT_EQ(differing_outside, 0) << "the ring differs from the whole quad outside the hole";
+    // Over the hole the whole quad did draw (the texture is seen there).
+    const size_t middle = ((size_t)((y0 + y1) * 0.5f) * 640 + (size_t)((x0 + x1) * 0.5f)) * 3;
+    EXPECT_FALSE(whole[middle] == 255 && whole[middle + 1] == 255 && whole[middle + 2] == 255);
     EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 }

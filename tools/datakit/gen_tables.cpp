@@ -317,17 +317,24 @@ static void build_body(KitMesh* p_mesh, bool b_bumper, bool b_lowres)
     kit_mesh_box(p_mesh, { -sWallX, sApronY, sCabinetNearZ }, { sWallX, gy + 0.03f, sNearTroughZ }, pm, KIT_BOX_ALL);
     kit_mesh_box(p_mesh, { -sCabinetX, sApronY, sCabinetNearZ }, { sCabinetX, sApronY + 0.01f, sCabinetFarZ }, pm,
                  KIT_BOX_NEG_Y);
-    // Legs and the stretchers between them.
+    // Legs and the stretchers between them. Under the apron over the floor
+    // that no camera sees (kit_table_unseen_floor) nothing is seen either,
+    // and the table has no legs or stretchers there (its low-resolution
+    // twin keeps them all).
     const float leg_z[4] = { -3.0f, -1.0f, 1.0f, 3.0f };
     const float leg_half = b_lowres ? 0.06f : 0.05f;
+    float unseen_half_x = 0.f, unseen_z0 = 0.f, unseen_z1 = 0.f;
+    kit_table_unseen_floor(&unseen_half_x, &unseen_z0, &unseen_z1);
+    const float seen_to_z = b_lowres ? sCabinetFarZ : unseen_z0;
     for (int side = -1; side <= 1; side += 2) {
         float x = (float)side * 0.36f;
         for (float z : leg_z) {
+            if (z - leg_half >= seen_to_z) continue;
             kit_mesh_box(p_mesh, { x - leg_half, KIT_FLOOR_Y + 0.03f, z - leg_half }, { x + leg_half, sApronY, z + leg_half },
                          pm, KIT_BOX_ALL & ~KIT_BOX_POS_Y);
         }
         if (!b_lowres) {
-            kit_mesh_box(p_mesh, { x - 0.025f, -0.62f, -3.0f }, { x + 0.025f, -0.57f, 3.0f }, pm,
+            kit_mesh_box(p_mesh, { x - 0.025f, -0.62f, -3.0f }, { x + 0.025f, -0.57f, std::min(3.0f, seen_to_z) }, pm,
                          KIT_BOX_ALL & ~(KIT_BOX_POS_Z | KIT_BOX_NEG_Z));
         }
     }
@@ -341,6 +348,7 @@ static void build_body(KitMesh* p_mesh, bool b_bumper, bool b_lowres)
                      KIT_BOX_ALL & ~KIT_BOX_NEG_Y);
         for (float z : leg_z) {
             float x = s * 0.36f;
+            if (z - 0.065f >= seen_to_z) continue;
             kit_mesh_box(p_mesh, { x - 0.065f, KIT_FLOOR_Y, z - 0.065f }, { x + 0.065f, KIT_FLOOR_Y + 0.03f, z + 0.065f },
                          8.f, KIT_BOX_ALL & ~KIT_BOX_NEG_Y);
         }
@@ -464,8 +472,24 @@ void kit_table_add_objects(ParserVar* p_scene, int rules, bool b_lowres)
     ParserVar* p_body = kit_scene_object(p_scene, "table_body", 0.f, 0.f, 0.f, 0.f, 0.f, 0.f);
     kit_scene_graphics(kit_scene_kind(p_body), p_dir, body_shape_name(rules), nullptr);
     if (!b_lowres) {
-        // The shadow lies on the room floor: its height is absolute.
-        kit_scene_shadow(kit_scene_kind(p_body), KIT_DATA(KIT_DIR_TABLES), TABLE_SHADOW, true, 3.9f, 3.9f, 0.75f, 0.75f,
-                         KIT_FLOOR_Y + 0.004f);
+        // The shadow lies on the room floor: its height is absolute. Under
+        // the cabinet it is never seen.
+        ParserVar* p_lod = kit_scene_shadow(kit_scene_kind(p_body), KIT_DATA(KIT_DIR_TABLES), TABLE_SHADOW, true, 3.9f,
+                                            3.9f, 0.75f, 0.75f, KIT_FLOOR_Y + 0.004f);
+        float half_x = 0.f, z0 = 0.f, z1 = 0.f;
+        kit_table_unseen_floor(&half_x, &z0, &z1);
+        kit_scene_shadow_hole(p_lod, z1, -z0, half_x, half_x);
     }
+}
+
+// The floor under the cabinet, 2 cm in from its sides and far end, and
+// 1.4 m in from its near end. A camera at height h above the table and d
+// behind the cabinet's near end sees under the apron (0.48 above the floor)
+// d * 0.48 / (h + 0.30) into the cabinet: the after-shot view of a puck at
+// the near end of the table, and the blends into it, reach 0.93 m.
+void kit_table_unseen_floor(float* p_half_x, float* p_z0, float* p_z1)
+{
+    *p_half_x = sCabinetX - 0.02f;
+    *p_z0 = sCabinetNearZ + 1.4f;
+    *p_z1 = sCabinetFarZ - 0.02f;
 }

@@ -1,6 +1,7 @@
 // The data kit's mesh building and shape writing.
 #include "tools/datakit/kit_mesh.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -237,8 +238,11 @@ void kit_mesh_quad(KitMesh* p_mesh, KitVec a, KitVec b, KitVec c, KitVec d)
 }
 
 // One face given bottom-left, bottom-right, top-right, top-left as seen
-// from its front.
-static void kit_mesh_face(KitMesh* p_mesh, KitVec a, KitVec b, KitVec c, KitVec d, float per_metre, bool b_inward)
+// from its front, less its part inside the box `p_cut_lo`..`p_cut_hi` (none
+// when null): the rest in up to eight rectangles, each with the texture
+// coordinates the whole face has there.
+static void kit_mesh_face(KitMesh* p_mesh, KitVec a, KitVec b, KitVec c, KitVec d, float per_metre, bool b_inward,
+                          const KitVec* p_cut_lo = nullptr, const KitVec* p_cut_hi = nullptr)
 {
     if (b_inward) {
         KitVec t = a;
@@ -250,25 +254,95 @@ static void kit_mesh_face(KitMesh* p_mesh, KitVec a, KitVec b, KitVec c, KitVec 
     }
     float w = per_metre > 0.f ? kit_length(kit_sub(b, a)) * per_metre : 1.f;
     float h = per_metre > 0.f ? kit_length(kit_sub(d, a)) * per_metre : 1.f;
-    float uv[8] = { 0.f, h, w, h, w, 0.f, 0.f, 0.f };
-    kit_mesh_quad_uv(p_mesh, a, b, c, d, uv);
+    // The face's rectangle: a + s (b - a) + t (d - a), s and t in 0..1.
+    float s0 = 1.f, s1 = 0.f, t0 = 1.f, t1 = 0.f;
+    if (p_cut_lo != nullptr && p_cut_hi != nullptr) {
+        const KitVec e1 = kit_sub(b, a), e2 = kit_sub(d, a), n = kit_cross(e1, e2);
+        const float e1e1 = e1.mX * e1.mX + e1.mY * e1.mY + e1.mZ * e1.mZ;
+        const float e2e2 = e2.mX * e2.mX + e2.mY * e2.mY + e2.mZ * e2.mZ;
+        // The box cuts the face only where it reaches the face's plane.
+        float lo_n = INFINITY, hi_n = -INFINITY;
+        const float plane_n = n.mX * a.mX + n.mY * a.mY + n.mZ * a.mZ;
+        for (int corner = 0; corner < 8 && e1e1 > 0.f && e2e2 > 0.f; corner++) {
+            const KitVec p = { (corner & 1) ? p_cut_hi->mX : p_cut_lo->mX, (corner & 2) ? p_cut_hi->mY : p_cut_lo->mY,
+                               (corner & 4) ? p_cut_hi->mZ : p_cut_lo->mZ };
+            const KitVec q = kit_sub(p, a);
+            const float s = (q.mX * e1.mX + q.mY * e1.mY + q.mZ * e1.mZ) / e1e1;
+            const float t = (q.mX * e2.mX + q.mY * e2.mY + q.mZ * e2.mZ) / e2e2;
+            const float pn = n.mX * p.mX + n.mY * p.mY + n.mZ * p.mZ;
+            s0 = std::min(s0, s);
+            s1 = std::max(s1, s);
+            t0 = std::min(t0, t);
+            t1 = std::max(t1, t);
+            lo_n = std::min(lo_n, pn);
+            hi_n = std::max(hi_n, pn);
+        }
+        if (!(lo_n <= plane_n && plane_n <= hi_n)) s0 = 1.f, s1 = 0.f;
+        s0 = std::max(s0, 0.f);
+        s1 = std::min(s1, 1.f);
+        t0 = std::max(t0, 0.f);
+        t1 = std::min(t1, 1.f);
+    }
+    if (!(s1 > s0 && t1 > t0)) {
+        float uv[8] = { 0.f, h, w, h, w, 0.f, 0.f, 0.f };
+        kit_mesh_quad_uv(p_mesh, a, b, c, d, uv);
+        return;
+    }
+    // The eight cells of the grid through the cut's edges round it: cells
+    // that meet share whole edges (no vertex on another cell's edge), so
+    // that the renderer leaves no pixel between them.
+    const float ss[4] = { 0.f, s0, s1, 1.f }, ts[4] = { 0.f, t0, t1, 1.f };
+    for (int cell = 0; cell < 9; cell++) {
+        if (cell == 4) continue;
+        const float piece[4] = { ss[cell % 3], ss[cell % 3 + 1], ts[cell / 3], ts[cell / 3 + 1] };
+        if (!(piece[1] > piece[0] && piece[3] > piece[2])) continue;
+        KitVec corner[4];
+        float uv[8];
+        const float st[4][2] = { { piece[0], piece[2] }, { piece[1], piece[2] }, { piece[1], piece[3] }, { piece[0], piece[3] } };
+        for (int k = 0; k < 4; k++) {
+            const float s = st[k][0], t = st[k][1];
+            corner[k] = KitVec{ a.mX + s * (b.mX - a.mX) + t * (d.mX - a.mX), a.mY + s * (b.mY - a.mY) + t * (d.mY - a.mY),
+                                a.mZ + s * (b.mZ - a.mZ) + t * (d.mZ - a.mZ) };
+            uv[k * 2] = s * w;
+            uv[k * 2 + 1] = (1.f - t) * h;
+        }
+        kit_mesh_quad_uv(p_mesh, corner[0], corner[1], corner[2], corner[3], uv);
+    }
+}
+
+static void kit_mesh_box_faces(KitMesh* p_mesh, KitVec lo, KitVec hi, float per_metre, unsigned faces, bool b_inward,
+                               unsigned cut_face, const KitVec* p_cut_lo, const KitVec* p_cut_hi)
+{
+    const float x0 = lo.mX, y0 = lo.mY, z0 = lo.mZ, x1 = hi.mX, y1 = hi.mY, z1 = hi.mZ;
+    struct Face {
+        unsigned mBit;
+        KitVec mA, mB, mC, mD;
+    };
+    const Face table[6] = {
+        { KIT_BOX_POS_Z, { x0, y0, z1 }, { x1, y0, z1 }, { x1, y1, z1 }, { x0, y1, z1 } },
+        { KIT_BOX_NEG_Z, { x1, y0, z0 }, { x0, y0, z0 }, { x0, y1, z0 }, { x1, y1, z0 } },
+        { KIT_BOX_POS_X, { x1, y0, z1 }, { x1, y0, z0 }, { x1, y1, z0 }, { x1, y1, z1 } },
+        { KIT_BOX_NEG_X, { x0, y0, z0 }, { x0, y0, z1 }, { x0, y1, z1 }, { x0, y1, z0 } },
+        { KIT_BOX_POS_Y, { x1, y1, z0 }, { x0, y1, z0 }, { x0, y1, z1 }, { x1, y1, z1 } },
+        { KIT_BOX_NEG_Y, { x0, y0, z0 }, { x1, y0, z0 }, { x1, y0, z1 }, { x0, y0, z1 } },
+    };
+    for (const Face& face : table) {
+        if (!(faces & face.mBit)) continue;
+        const bool b_cut = (cut_face & face.mBit) != 0;
+        kit_mesh_face(p_mesh, face.mA, face.mB, face.mC, face.mD, per_metre, b_inward, b_cut ? p_cut_lo : nullptr,
+                      b_cut ? p_cut_hi : nullptr);
+    }
 }
 
 void kit_mesh_box(KitMesh* p_mesh, KitVec lo, KitVec hi, float per_metre, unsigned faces, bool b_inward)
 {
-    const float x0 = lo.mX, y0 = lo.mY, z0 = lo.mZ, x1 = hi.mX, y1 = hi.mY, z1 = hi.mZ;
-    if (faces & KIT_BOX_POS_Z)
-        kit_mesh_face(p_mesh, { x0, y0, z1 }, { x1, y0, z1 }, { x1, y1, z1 }, { x0, y1, z1 }, per_metre, b_inward);
-    if (faces & KIT_BOX_NEG_Z)
-        kit_mesh_face(p_mesh, { x1, y0, z0 }, { x0, y0, z0 }, { x0, y1, z0 }, { x1, y1, z0 }, per_metre, b_inward);
-    if (faces & KIT_BOX_POS_X)
-        kit_mesh_face(p_mesh, { x1, y0, z1 }, { x1, y0, z0 }, { x1, y1, z0 }, { x1, y1, z1 }, per_metre, b_inward);
-    if (faces & KIT_BOX_NEG_X)
-        kit_mesh_face(p_mesh, { x0, y0, z0 }, { x0, y0, z1 }, { x0, y1, z1 }, { x0, y1, z0 }, per_metre, b_inward);
-    if (faces & KIT_BOX_POS_Y)
-        kit_mesh_face(p_mesh, { x1, y1, z0 }, { x0, y1, z0 }, { x0, y1, z1 }, { x1, y1, z1 }, per_metre, b_inward);
-    if (faces & KIT_BOX_NEG_Y)
-        kit_mesh_face(p_mesh, { x0, y0, z0 }, { x1, y0, z0 }, { x1, y0, z1 }, { x0, y0, z1 }, per_metre, b_inward);
+    kit_mesh_box_faces(p_mesh, lo, hi, per_metre, faces, b_inward, 0u, nullptr, nullptr);
+}
+
+void kit_mesh_box_cut(KitMesh* p_mesh, KitVec lo, KitVec hi, float per_metre, unsigned faces, bool b_inward,
+                      unsigned cut_faces, KitVec cut_lo, KitVec cut_hi)
+{
+    kit_mesh_box_faces(p_mesh, lo, hi, per_metre, faces, b_inward, cut_faces, &cut_lo, &cut_hi);
 }
 
 void kit_mesh_cylinder(KitMesh* p_mesh, float r0, float r1, float y0, float y1, int segments, bool b_cap_bottom,

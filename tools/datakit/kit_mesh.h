@@ -92,6 +92,13 @@ enum KitBoxFaces {
 // 1 / per_metre metres; with 0 each face takes the whole UV rectangle.
 void kit_mesh_box(KitMesh* p_mesh, KitVec lo, KitVec hi, float per_metre, unsigned faces = KIT_BOX_ALL,
                   bool b_inward = false);
+// The same, with the faces of `cut_faces` leaving out their part inside the
+// box cut_lo..cut_hi (where that box reaches the face's plane): what stays
+// of such a face is up to eight rectangles (the grid through the cut's
+// edges, meeting along whole edges) with the texture coordinates the whole
+// face has there, so the picture is the same outside the cut.
+void kit_mesh_box_cut(KitMesh* p_mesh, KitVec lo, KitVec hi, float per_metre, unsigned faces, bool b_inward,
+                      unsigned cut_faces, KitVec cut_lo, KitVec cut_hi);
 // A tube along y from y0 (radius r0) to y1 (radius r1), with caps; u runs
 // round it (`u_repeat` times), v down the height.
 void kit_mesh_cylinder(KitMesh* p_mesh, float r0, float r1, float y0, float y1, int segments, bool b_cap_bottom,

@@ -53,8 +53,8 @@ void kit_scene_graphics_lod(ParserVar* p_graphics, const char* p_path, const cha
     kit_scene_model(p_graphics, p_path, p_file);
 }
 
-void kit_scene_shadow(ParserVar* p_kind, const char* p_path, const char* p_file, bool b_extents, float front,
-                      float back, float left, float right, float height)
+ParserVar* kit_scene_shadow(ParserVar* p_kind, const char* p_path, const char* p_file, bool b_extents, float front,
+                            float back, float left, float right, float height)
 {
     ParserVar* p_shadow = kit_og_child(p_kind, "SHADOW_OBJECT", "Shadow");
     ParserVar* p_lod = kit_og_child(p_shadow, "SHADOW_OBJECT_LOD", "Level");
@@ -67,6 +67,15 @@ void kit_scene_shadow(ParserVar* p_kind, const char* p_path, const char* p_file,
         kit_og_float(p_lod, "Right", right);
         kit_og_float(p_lod, "HeightOffset", height);
     }
+    return p_lod;
+}
+
+void kit_scene_shadow_hole(ParserVar* p_lod, float front, float back, float left, float right)
+{
+    kit_og_float(p_lod, "HoleFront", front);
+    kit_og_float(p_lod, "HoleBack", back);
+    kit_og_float(p_lod, "HoleLeft", left);
+    kit_og_float(p_lod, "HoleRight", right);
 }
 
 static void kit_scene_anim(ParserVar* p_parent, const char* p_path, const char* p_file, float speed)

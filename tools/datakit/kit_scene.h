@@ -51,8 +51,12 @@ void kit_scene_graphics_lod(ParserVar* p_graphics, const char* p_path, const cha
 // A SHADOW_OBJECT of one level: the texture, and the quad's extents and
 // height (an absolute height in the ground frame). With b_extents false the
 // quad takes the model's radius and lies at the object's shadow height.
-void kit_scene_shadow(ParserVar* p_game_object_init, const char* p_path, const char* p_file, bool b_extents,
-                      float front, float back, float left, float right, float height);
+// Its level (SHADOW_OBJECT_LOD) is returned.
+ParserVar* kit_scene_shadow(ParserVar* p_game_object_init, const char* p_path, const char* p_file, bool b_extents,
+                            float front, float back, float left, float right, float height);
+// Leaves out of a shadow level with extents the rectangle that is never
+// seen (x from -right to left, z from -back to front in the ground frame).
+void kit_scene_shadow_hole(ParserVar* p_lod, float front, float back, float left, float right);
 // A STATE with one animation (Anim) or, with several files, one ANIM_SET
 // per file; Loop given when `loop` is 0 (false) or 1 (true), not at -1; a
 // NextStateName when given.

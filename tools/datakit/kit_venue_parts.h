@@ -10,6 +10,12 @@
 // floor of the scene) and its body (wood, rails, channel, legs, with a
 // shadow on the room floor); the low-resolution table with b_lowres.
 void kit_table_add_objects(ParserVar* p_scene, int rules, bool b_lowres);
+// The part of the room floor under the table that no game camera sees
+// (they all look from above the table, within the cabinet's width, and
+// from no farther behind its near end than the after-shot view of a short
+// shot): |x| < half_x, z from z0 to z1. The room's floor and the table's
+// shadow leave it out.
+void kit_table_unseen_floor(float* p_half_x, float* p_z0, float* p_z1);
 
 // The crowd figures: a fixed list whose names begin as the crowd looks
 // for them ("XXXgirl01", "XXXman01", "XXXMaleH1", ...).

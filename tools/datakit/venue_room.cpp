@@ -6,6 +6,7 @@
 
 #include "platform/engine/ts_material_list.h"
 #include "tools/datakit/kit_scene.h"
+#include "tools/datakit/kit_venue_parts.h"
 #include "tools/datakit/venue_build.h"
 
 static const float F = KIT_FLOOR_Y;
@@ -220,25 +221,39 @@ bool venue_write_pictures(DatakitContext* p_ctx, const VenueTheme* p_theme)
 // ---------------------------------------------------------------------------
 // Shapes
 
-static void venue_walls(KitMesh* p_mesh, float y_from, bool b_floor)
+// A part of a wall that the room leaves out: the wall faces (KIT_BOX_*
+// seen from outside the room's box) and the box they leave out.
+struct VenueWallCut {
+    unsigned mFaces;
+    KitVec mLo, mHi;
+};
+
+static void venue_walls(KitMesh* p_mesh, float y_from, bool b_floor, const VenueWallCut* p_cut = nullptr)
 {
     const unsigned tiled = venue_flags_tiled();
     const float wain = F + VENUE_WAINSCOT;
     if (b_floor) {
+        // Without the floor under the table that no camera sees.
+        float half_x = 0.f, z0 = 0.f, z1 = 0.f;
+        kit_table_unseen_floor(&half_x, &z0, &z1);
         kit_mesh_material(p_mesh, "floor.png", tiled);
-        kit_mesh_box(p_mesh, { -W, F - 0.05f, VENUE_NEAR_Z }, { W, F, VENUE_FAR_Z }, 0.5f, KIT_BOX_POS_Y);
+        kit_mesh_box_cut(p_mesh, { -W, F - 0.05f, VENUE_NEAR_Z }, { W, F, VENUE_FAR_Z }, 0.5f, KIT_BOX_POS_Y, false,
+                         KIT_BOX_POS_Y, { -half_x, F - 0.01f, z0 }, { half_x, F + 0.01f, z1 });
     }
     kit_mesh_material(p_mesh, "ceiling.png", tiled);
     kit_mesh_box(p_mesh, { -W, VENUE_CEILING_Y, VENUE_NEAR_Z }, { W, VENUE_CEILING_Y + 0.05f, VENUE_FAR_Z }, 0.5f,
                  KIT_BOX_NEG_Y);
     const unsigned walls = KIT_BOX_POS_X | KIT_BOX_NEG_X | KIT_BOX_POS_Z | KIT_BOX_NEG_Z;
+    const VenueWallCut none = { 0u, { 0.f, 0.f, 0.f }, { 0.f, 0.f, 0.f } };
+    const VenueWallCut& cut = p_cut != nullptr ? *p_cut : none;
     if (y_from < wain) {
         kit_mesh_material(p_mesh, "wainscot.png", tiled);
-        kit_mesh_box(p_mesh, { -W, std::max(F, y_from), VENUE_NEAR_Z }, { W, wain, VENUE_FAR_Z }, 1.f, walls, true);
+        kit_mesh_box_cut(p_mesh, { -W, std::max(F, y_from), VENUE_NEAR_Z }, { W, wain, VENUE_FAR_Z }, 1.f, walls, true,
+                         cut.mFaces, cut.mLo, cut.mHi);
     }
     kit_mesh_material(p_mesh, "wall.png", tiled);
-    kit_mesh_box(p_mesh, { -W, std::max(wain, y_from), VENUE_NEAR_Z }, { W, VENUE_CEILING_Y, VENUE_FAR_Z }, 0.5f, walls,
-                 true);
+    kit_mesh_box_cut(p_mesh, { -W, std::max(wain, y_from), VENUE_NEAR_Z }, { W, VENUE_CEILING_Y, VENUE_FAR_Z }, 0.5f,
+                     walls, true, cut.mFaces, cut.mLo, cut.mHi);
     // Skirting and the rail on top of the lower wall.
     kit_mesh_material(p_mesh, "trim.png", tiled);
     const float levels[2][2] = { { F, F + 0.12f }, { wain - 0.03f, wain + 0.03f } };
@@ -265,6 +280,17 @@ static void venue_bottle(KitMesh* p_mesh, float x, float y, float z, int tint, f
     kit_mesh_pop(p_mesh);
 }
 
+// The back bar: a closed cabinet against the wall up to kBackBarTop above
+// the floor, the mirror over it (0.01 in front of the wall) up to
+// kBackBarMirrorTop, both reaching kBackBarSide beyond the counter's half
+// length on either side.
+static const float kBackBarTop = 0.96f;
+static const float kBackBarMirrorTop = 2.05f;
+static const float kBackBarSide = 0.2f;
+
+// The half length of the venue's bar counter.
+static float venue_bar_half(const VenueTheme* p_theme) { return p_theme->mLayout == LAYOUT_BAR_FAR ? 2.6f : 2.3f; }
+
 // The bar in its own frame: the wall at z 0, the counter's front at
 // z -1.8 facing -z, running along x over +-half.
 static void venue_bar(KitMesh* p_mesh, const VenueTheme* p_theme, float half, bool b_gap_for_sign)
@@ -282,14 +308,15 @@ static void venue_bar(KitMesh* p_mesh, const VenueTheme* p_theme, float half, bo
     for (float x = -half + 0.3f; x < half; x += 1.2f)
         kit_mesh_beam(p_mesh, { x, F + 0.2f, front - 0.16f }, { x, F + 0.2f, front }, 0.025f, 4.f);
     // The back bar: a cabinet, a mirror, shelves of bottles.
-    const float back = -0.5f, side = half + 0.2f;
+    const float back = -0.5f, side = half + kBackBarSide;
+    const float cabinet_top = F + kBackBarTop, mirror_top = F + kBackBarMirrorTop;
     kit_mesh_material(p_mesh, "bar_front.png", tiled);
     kit_mesh_box(p_mesh, { -side, F, back }, { side, F + 0.92f, -0.001f }, 1.f, KIT_BOX_NEG_Z | KIT_BOX_POS_X | KIT_BOX_NEG_X);
     kit_mesh_material(p_mesh, "bar_top.png", tiled);
-    kit_mesh_box(p_mesh, { -side - 0.03f, F + 0.92f, back - 0.03f }, { side + 0.03f, F + 0.96f, -0.001f }, 1.f);
+    kit_mesh_box(p_mesh, { -side - 0.03f, F + 0.92f, back - 0.03f }, { side + 0.03f, cabinet_top, -0.001f }, 1.f);
     kit_mesh_material(p_mesh, "mirror.png", 0);
-    kit_mesh_quad(p_mesh, { side, F + 0.96f, -0.01f }, { -side, F + 0.96f, -0.01f }, { -side, F + 2.05f, -0.01f },
-                  { side, F + 2.05f, -0.01f });
+    kit_mesh_quad(p_mesh, { side, cabinet_top, -0.01f }, { -side, cabinet_top, -0.01f }, { -side, mirror_top, -0.01f },
+                  { side, mirror_top, -0.01f });
     const float gap = b_gap_for_sign ? 1.0f : 0.f;
     const float shelf_y[3] = { F + 1.25f, F + 1.55f, F + 1.85f };
     kit_mesh_material(p_mesh, "shelf.png", tiled);
@@ -425,6 +452,25 @@ static void venue_bar_table(KitMesh* p_mesh)
     kit_mesh_cylinder(p_mesh, 0.36f, 0.36f, 1.0f, 1.04f, 20, true, true);
 }
 
+// Where the side bar's middle stands along the left-hand wall (x = W).
+static const float kSideBarZ = 3.2f;
+
+// The part of the wall that the back bar's cabinet and mirror cover: a ray
+// from anywhere in the room to it meets the cabinet's front, sides or top,
+// or the mirror (0.01 in front of the wall; the cut keeps kWallCutMargin
+// from the mirror's top and side edges, where a ray grazing the wall passes
+// beside the mirror's edge: enough for rays 2.3 degrees off the wall).
+static const float kWallCutMargin = 0.25f;
+
+static VenueWallCut venue_wall_behind_bar(const VenueTheme* p_theme)
+{
+    const float side = venue_bar_half(p_theme) + kBackBarSide - kWallCutMargin;
+    const float top = F + kBackBarMirrorTop - kWallCutMargin;
+    if (p_theme->mLayout == LAYOUT_BAR_FAR)
+        return VenueWallCut{ KIT_BOX_POS_Z, { -side, F, VENUE_FAR_Z - 0.01f }, { side, top, VENUE_FAR_Z + 0.01f } };
+    return VenueWallCut{ KIT_BOX_POS_X, { W - 0.01f, F, kSideBarZ - side }, { W + 0.01f, top, kSideBarZ + side } };
+}
+
 static bool venue_write_mesh(DatakitContext* p_ctx, const VenueTheme* p_theme, const char* p_file, const KitMesh* p_mesh)
 {
     return kit_shape_write_mesh(p_ctx, (venue_dir(p_theme) + p_file).c_str(), p_mesh);
@@ -435,7 +481,10 @@ bool venue_write_shapes(DatakitContext* p_ctx, const VenueTheme* p_theme)
     bool b_ok = true;
     KitMesh mesh;
     kit_mesh_init(&mesh);
-    venue_walls(&mesh, F, true);
+    // The wall behind the back bar is hidden from everywhere in the room:
+    // the room leaves it out (the reflection, which has no bar, keeps it).
+    const VenueWallCut behind_bar = venue_wall_behind_bar(p_theme);
+    venue_walls(&mesh, F, true, &behind_bar);
     b_ok = venue_write_mesh(p_ctx, p_theme, "room.dts", &mesh) && b_ok;
     // What the polished table shows of the room: walls above the surface
     // and the ceiling, drawn only in the mirror.
@@ -445,11 +494,11 @@ bool venue_write_shapes(DatakitContext* p_ctx, const VenueTheme* p_theme)
     kit_mesh_init(&mesh);
     if (p_theme->mLayout == LAYOUT_BAR_FAR) {
         kit_mesh_translate(&mesh, 0.f, 0.f, VENUE_FAR_Z);
-        venue_bar(&mesh, p_theme, 2.6f, true);
+        venue_bar(&mesh, p_theme, venue_bar_half(p_theme), true);
     } else {
-        kit_mesh_translate(&mesh, W, 0.f, 3.2f);
+        kit_mesh_translate(&mesh, W, 0.f, kSideBarZ);
         kit_mesh_rotate_y(&mesh, 90.f);
-        venue_bar(&mesh, p_theme, 2.3f, false);
+        venue_bar(&mesh, p_theme, venue_bar_half(p_theme), false);
     }
     b_ok = venue_write_mesh(p_ctx, p_theme, "bar.dts", &mesh) && b_ok;
     kit_mesh_init(&mesh);
