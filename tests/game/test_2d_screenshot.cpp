@@ -106,12 +106,8 @@ TEST_F(ScreenshotTest, ALineOfTextInEachFontAndTwoBoxesAreOnTheScreen)
     }
     ASSERT_GT(y, 0.0f) << "the lines do not fit the screen";
     draw2d_end();
-    glFinish();
 
-    std::vector<unsigned char> pixels(640 * 480 * 3);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, 640, 480, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    std::vector<unsigned char> pixels = gl_test_read_back(640, 480, GL_RGB);
     gl_swap_buffers();
 
     // Keep the picture (rows top first) for review.

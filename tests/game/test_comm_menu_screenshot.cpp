@@ -70,11 +70,7 @@ TEST_F(CommMenuScreenshotTest, ThePointerRunsTowardsThePointedMessage)
     draw2d_begin();
     comm_menu_draw(&menu);
     draw2d_end();
-    glFinish();
-    std::vector<unsigned char> pixels(640 * 480 * 3);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, 640, 480, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    std::vector<unsigned char> pixels = gl_test_read_back(640, 480, GL_RGB);
     gl_swap_buffers();
     std::vector<uint32_t> rgb;
     for (int row = 479; row >= 0; row--) {

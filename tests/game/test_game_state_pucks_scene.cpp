@@ -158,11 +158,7 @@ TEST_F(PuckSceneTest, PucksLiveInBothScenesRackedThenOnTheTable)
     }
     puck_cam_apply(p_cam, &g_game_camera);
     render_frame();
-    std::vector<unsigned char> rgb((size_t)kWidth * kHeight * 3);
-    glFinish();
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, kWidth, kHeight, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    std::vector<unsigned char> rgb = gl_test_read_back(kWidth, kHeight, GL_RGB);
     gl_swap_buffers();
     std::vector<uint32_t> pixels;
     size_t lit = 0;

@@ -134,11 +134,7 @@ TEST_F(CubeTilesTest, EveryPucksTilesStartClearAndANewLayoutKeepsTheFacesBeforeI
     glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     scenemgr_render_cube_maps(gpSceneLowres);
-    std::vector<unsigned char> window((size_t)kWidth * kHeight * 3);
-    glFinish();
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, kWidth, kHeight, GL_RGB, GL_UNSIGNED_BYTE, window.data());
+    std::vector<unsigned char> window = gl_test_read_back(kWidth, kHeight, GL_RGB);
     gl_swap_buffers();
     EXPECT_FALSE(capture.contains("glError"));
 

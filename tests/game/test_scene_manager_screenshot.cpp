@@ -55,11 +55,7 @@ struct Picture {
 Picture read_back(void)
 {
     Picture picture;
-    picture.mRgb.resize((size_t)kWidth * kHeight * 3);
-    glFinish();
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, kWidth, kHeight, GL_RGB, GL_UNSIGNED_BYTE, picture.mRgb.data());
+    picture.mRgb = gl_test_read_back(kWidth, kHeight, GL_RGB);
     return picture;
 }
 
@@ -179,9 +175,7 @@ TEST_F(VenueScreenshotTest, AVenueWithTheCreditsFooterAndTheFloorMarkedInTheSten
     render_frame(false);
     Picture bare = read_back();
     // Only the reflective floor is marked.
-    std::vector<unsigned char> stencil((size_t)kWidth * kHeight);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kWidth, kHeight, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, stencil.data());
+    std::vector<unsigned char> stencil = gl_test_read_back(kWidth, kHeight, GL_STENCIL_INDEX);
     gl_swap_buffers();
     size_t marked = 0;
     for (unsigned char s : stencil) marked += s == 1 ? 1 : 0;
@@ -362,10 +356,8 @@ TEST_F(VenueScreenshotTest, APracticeFrameInEveryVenueFromThreeCameras)
             EXPECT_TRUE(frames[0].mRgb == frames[1].mRgb) << "the same frame drawn twice differs";
             // The mirror passes are held to the floor's rectangle: it holds
             // every pixel the floor marked, and less than the window.
-            std::vector<unsigned char> stencil((size_t)kWidth * kHeight);
             render_frame(false);
-            glPixelStorei(GL_PACK_ALIGNMENT, 1);
-            glReadPixels(0, 0, kWidth, kHeight, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, stencil.data());
+            std::vector<unsigned char> stencil = gl_test_read_back(kWidth, kHeight, GL_STENCIL_INDEX);
             gl_swap_buffers();
             glViewport(0, 0, kWidth, kHeight);
             graphics_set_camera(&g_game_camera);

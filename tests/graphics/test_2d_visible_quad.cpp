@@ -259,11 +259,7 @@ protected:
         if (mbQueries) glEndQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB);
         draw2d_texturing(false);
         draw2d_end();
-        glFinish();
-        std::vector<unsigned char> pixels(640 * 480 * 4);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadBuffer(GL_BACK);
-        glReadPixels(0, 0, 640, 480, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        std::vector<unsigned char> pixels = gl_test_read_back(640, 480, GL_RGBA);
         *p_fragments = 0;
         if (mbQueries) {
             GLuint64 count = 0;

@@ -282,11 +282,7 @@ TEST_F(ShadowTest, AHoleLeavesItsRectangleOutAndTheRestAsTheWholeQuadHasIt)
         ASSERT_TRUE(shadow_object_visible(p_shob, &camera));
         shadow_object_draw(p_shob, &camera);
         graphics_end_camera();
-        glFinish();
-        p_rgb->assign(640 * 480 * 3, 0);
-        glReadBuffer(GL_BACK);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, 640, 480, GL_RGB, GL_UNSIGNED_BYTE, p_rgb->data());
+        *p_rgb = gl_test_read_back(640, 480, GL_RGB);
     };
     std::vector<unsigned char> whole, ring, part;
     float mvp[16];

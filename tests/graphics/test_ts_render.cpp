@@ -318,10 +318,7 @@ Frame grab_frame(void)
     Frame f;
     f.mWidth = get_window_width();
     f.mHeight = get_window_height();
-    f.mPixels.resize((size_t)f.mWidth * (size_t)f.mHeight * 4);
-    glFinish();
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, f.mWidth, f.mHeight, GL_RGBA, GL_UNSIGNED_BYTE, f.mPixels.data());
+    f.mPixels = gl_test_read_back(f.mWidth, f.mHeight, GL_RGBA);
     return f;
 }
 

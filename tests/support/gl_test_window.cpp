@@ -30,3 +30,14 @@ bool gl_test_use_game_data(void)
     res_set_mod_paths("data");
     return true;
 }
+
+std::vector<unsigned char> gl_test_read_back(int width, int height, GLenum format)
+{
+    const size_t components = format == GL_RGBA ? 4 : format == GL_RGB ? 3 : 1;
+    std::vector<unsigned char> pixels((size_t)width * (size_t)height * components);
+    glFinish();
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, width, height, format, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}

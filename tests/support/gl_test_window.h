@@ -10,3 +10,11 @@ bool gl_test_window_open(void);
 // makes "var" beside it and makes "data" the resource root. False when the
 // link cannot be made.
 bool gl_test_use_game_data(void);
+
+#include <GL/gl.h>
+#include <vector>
+
+// Waits for the renderer and reads the back buffer's lower-left width by
+// height pixels in format (GL_RGB, GL_RGBA or GL_STENCIL_INDEX), rows
+// bottom first, tightly packed.
+std::vector<unsigned char> gl_test_read_back(int width, int height, GLenum format);
