@@ -256,7 +256,7 @@ static bool sbTutorialReplay = false;  // the current tutorial's shot is being r
 
 void attract_tutorial_init(void)
 {
-    debug_logf("attract_tutorial_init:\n");
+    debug_printf("attract_tutorial_init:\n");  // not the error log: attract runs all day
     math_set_seed((uint32_t)timer_get_msec());
     attract_replay_load_scene(RULES_PROFESSIONAL, false, GAME_CAMERA_ATTRACT_FILE);
     char path[96];

@@ -178,7 +178,9 @@ static void vs_attract_setup_puck(int team)
         ai_generate_shot(rules, &sGame.mTarget[GAME_SHOT_POS], &sGame.mTarget[GAME_SHOT_VEL], &p_ai->mParams,
                          &p_round->mShotSim.mCurrentState, team);
         game_quantize_shot(sGame.mTarget);
-        debug_logf("%s (%s) making shot\n", p_ai->mPlayerData.mName, team == TEAM_LEFT ? "left" : "right");
+        // A diagnostic line only, as in the versus game: a cabinet left in
+        // attract all day would otherwise fill the day's error log with it.
+        debug_printf("%s (%s) making shot\n", p_ai->mPlayerData.mName, team == TEAM_LEFT ? "left" : "right");
     }
     sim_state_mark_moved_pucks(&p_round->mShotSim.mCurrentState);
     sGame.mbEvaluated = false;

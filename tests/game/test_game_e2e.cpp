@@ -335,7 +335,10 @@ TEST_F(GameEndToEnd, AttractLoopSkipsThroughItsScreensAndTheAttractGameWithoutGr
     EXPECT_LT(rss_last - rss_after_first, 16 * 1024) << "resident size grew from " << rss_after_first << " kB to "
                                                      << rss_last << " kB";
     std::string log = run_output("cat var/toserver/logs/error_*.log 2>/dev/null");
-    for (const char* p_word : { "Programmer", "assert", "rror", "missing/corrupted", "unable to find puck" })
+    // Nor its progress lines: a cabinet left in attract all day would fill
+    // the day's error log with them.
+    for (const char* p_word : { "Programmer", "assert", "rror", "missing/corrupted", "unable to find puck",
+                                "making shot", "attract_tutorial_init" })
         EXPECT_EQ(log.find(p_word), std::string::npos) << p_word << " in the log:\n" << log;
     printf("attract e2e: rss %ld -> %ld kB, fds %d -> %d\n", rss_after_first, rss_last, fds_after_first, fds_last);
 }
