@@ -516,6 +516,7 @@ void main_render(void)
 
     main_reset_gl_state();
     if (gpScene != nullptr) scenemgr_draw(gpScene, &g_game_camera);
+    glFlush();  // the renderer shades the scene while the late and 2D passes are set up
     mode_draw();
 
     main_reset_gl_state();

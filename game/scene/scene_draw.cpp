@@ -590,6 +590,11 @@ static void floor_mark_begin(void)
     glStencilFunc(GL_ALWAYS, STENCIL_FLOOR, 0xff);
 }
 
+// Hands the passes drawn so far to the renderer: a software renderer's
+// threads then shade them while this thread sets up the next passes, where
+// they would otherwise wait for the frame's end. The picture is the same.
+static void scene_hand_over(void) { glFlush(); }
+
 void scenemgr_draw(SCENE* p_scene, GraphicsCamera* p_camera)
 {
     ASSERT_OR_RETURN(p_scene != NULL);
@@ -645,6 +650,7 @@ void scenemgr_draw(SCENE* p_scene, GraphicsCamera* p_camera)
     glDepthMask(GL_FALSE);
     scene_pass(p_scene, p_camera, pass_floor, draw_floor_translucent);
     glDisable(GL_STENCIL_TEST);
+    scene_hand_over();
 
     // 4: the additive objects mirrored (no stencil in this pass): clipped
     // to the floor, or held to its rectangle, where what they would add
@@ -665,6 +671,7 @@ void scenemgr_draw(SCENE* p_scene, GraphicsCamera* p_camera)
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     stencil_object_mark_begin(STENCIL_OBJECT);
     scene_pass(p_scene, p_camera, pass_ordinary_opaque, draw_ordinary);
+    scene_hand_over();
     // Where the room and an object meet at one depth the object stays, as
     // it did when it was drawn over the room.
     stencil_object_mark_begin(0);
