@@ -277,7 +277,7 @@ void main_startup(void)
     // 6: engine services, one resource directory.
     main_trace("graphics_core_startup");
     graphics_core_startup();
-    // Scene changes find the textures of the scene before in memory.
+    // Scene changes find the textures of the scenes before in memory.
     texture_set_released_budget(TEXTURE_RELEASED_BUDGET_BYTES);
     res_set_mod_paths("data");
 

@@ -146,9 +146,10 @@ void texture_release(TextureHandle* p_handle)
         return;
     }
     if (p_texture->mRefCount == 0) {
-        // Freed, or kept for its next user within the released textures'
-        // budget (texture_set_released_budget).
-        TextureManager::keepReleased(p_texture);
+        // A scene's texture is kept for the next scene within the released
+        // textures' budget (texture_set_released_budget); others are freed.
+        if (texture_type_is_kept_after_release(p_texture->mType)) TextureManager::keepReleased(p_texture);
+        else TextureManager::freeTexture(p_texture);
     } else if (p_texture->mRefCount < 0) {
         // Released without a hold: counted back, the texture stays filed.
         WARNING("texture_release: texture was not held");
@@ -167,3 +168,8 @@ void texture_set_keep_resident(TextureHandle handle, bool b_keep)
 }
 
 void texture_set_released_budget(size_t bytes) { TextureManager::setReleasedBudget(bytes); }
+
+bool texture_type_is_kept_after_release(int type)
+{
+    return type == TEXTURE_TYPE_MESH || (type >= TEXTURE_TYPE_CUBE_FACE_0 && type <= TEXTURE_TYPE_CUBE_FACE_5);
+}

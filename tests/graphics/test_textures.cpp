@@ -392,3 +392,28 @@ TEST_F(ReleasedTextureTest, HoldThroughAnUnheldHandleTakesTheTextureOutOfTheKept
     texture_release(&kept);
     EXPECT_EQ(find("data/red.png"), nullptr);
 }
+
+TEST_F(ReleasedTextureTest, OnlySceneTexturesAreKeptPicturesAreFreedAtTheirLastRelease)
+{
+    texture_set_released_budget(TEXTURE_RELEASED_BUDGET_BYTES);
+    const struct {
+        int mType;
+        bool mbKept;
+    } cases[] = {
+        { TEXTURE_TYPE_MESH, true },         { TEXTURE_TYPE_CUBE_FACE_0, true },
+        { TEXTURE_TYPE_CUBE_FACE_5, true },  { TEXTURE_TYPE_PLAIN, false },
+        { TEXTURE_TYPE_BITMAP_KEEP, false },
+    };
+    const char* p_interned = string_table_insert("data/red.png", true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mType);
+        TextureHandle handle = texture_get_by_name("data/red.png", c.mType, false);
+        ASSERT_TRUE(handle.isValid());
+        texture_hold(handle);
+        texture_release(&handle);
+        TextureObject* p_found = TextureManager::find(p_interned, c.mType, false);
+        EXPECT_EQ(p_found != nullptr, c.mbKept);
+        if (p_found != nullptr) EXPECT_TRUE(p_found->mbReleased);
+    }
+    EXPECT_EQ(TextureManager::getStats()->mReleasedCount, 3);
+}
