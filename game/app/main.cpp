@@ -56,6 +56,7 @@
 #include "operator/nonvol.h"
 #include "operator/test_mode.h"
 #include "graphics/engine_ext/graphics_core.h"
+#include "graphics/engine_ext/texture_ext.h"
 #include "platform/engine/engine_core.h"
 #include "platform/engine/res_manager.h"
 #include "foundation/game_path.h"
@@ -276,6 +277,8 @@ void main_startup(void)
     // 6: engine services, one resource directory.
     main_trace("graphics_core_startup");
     graphics_core_startup();
+    // Scene changes find the textures of the scenes before in memory.
+    texture_set_released_budget(TEXTURE_RELEASED_BUDGET_BYTES);
     res_set_mod_paths("data");
 
     // 7: clocks, random numbers, queues, locks, serial number.

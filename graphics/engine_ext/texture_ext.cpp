@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 
 #include "foundation/debug.h"
 #include "foundation/debug_mem.h"
@@ -19,6 +20,38 @@ static bool texture_has_extension(const char* p_name)
     const char* p_slash = strrchr(p_name, '/');
     const char* p_dot = strrchr(p_name, '.');
     return p_dot != nullptr && (p_slash == nullptr || p_dot > p_slash);
+}
+
+// The file the name stands for as it is now (the first of the usual
+// extensions found); not known when there is none.
+static TextureFileStamp texture_file_stamp(const char* p_name)
+{
+    TextureFileStamp stamp;
+    memset(&stamp, 0, sizeof stamp);
+    char path[RES_PATH_SIZE];
+    char resolved[RES_PATH_SIZE];
+    const char* tries[] = { "", ".png", ".jpg", ".gif", ".bmp" };
+    int first = texture_has_extension(p_name) ? 0 : 1;
+    int last = texture_has_extension(p_name) ? 1 : 5;
+    for (int i = first; i < last; i++) {
+        int n = snprintf(path, sizeof path, "%s%s", p_name, tries[i]);
+        if (n < 0 || (size_t)n >= sizeof path) return stamp;
+        struct stat st;
+        if (!res_resolve_path(path, resolved, sizeof resolved) || stat(resolved, &st) != 0) continue;
+        stamp.mbKnown = true;
+        stamp.mDevice = (unsigned long long)st.st_dev;
+        stamp.mInode = (unsigned long long)st.st_ino;
+        stamp.mSize = (unsigned long long)st.st_size;
+        stamp.mModifiedNsec = (long long)st.st_mtim.tv_sec * 1000000000LL + (long long)st.st_mtim.tv_nsec;
+        return stamp;
+    }
+    return stamp;
+}
+
+static bool texture_file_stamps_equal(const TextureFileStamp* p_a, const TextureFileStamp* p_b)
+{
+    return p_a->mbKnown && p_b->mbKnown && p_a->mDevice == p_b->mDevice && p_a->mInode == p_b->mInode &&
+           p_a->mSize == p_b->mSize && p_a->mModifiedNsec == p_b->mModifiedNsec;
 }
 
 // The bitmap of the file, or of the first of the usual extensions found.
@@ -53,7 +86,19 @@ TextureHandle texture_get_by_name(const char* p_name, int type, bool b_clamp)
     const char* p_interned = string_table_insert(p_name, true);
     if (p_interned == nullptr) return handle;
     handle.mpObject = TextureManager::find(p_interned, type, b_clamp);
-    if (handle.mpObject != nullptr) return handle;
+    if (handle.mpObject != nullptr && !handle.mpObject->mbReleased) return handle;
+    // The stamp is taken before the file is read: a file changed while it
+    // is read is read again the next time.
+    TextureFileStamp stamp = texture_file_stamp(p_name);
+    if (handle.mpObject != nullptr) {
+        // Kept since its last release: reused while its file is unchanged.
+        if (texture_file_stamps_equal(&handle.mpObject->mFileStamp, &stamp)) {
+            TextureManager::reuseReleased(handle.mpObject);
+            return handle;
+        }
+        TextureManager::freeTexture(handle.mpObject);
+        handle.mpObject = nullptr;
+    }
     TextureManager::countCacheMiss();
     GBitmap* p_bitmap = texture_load_bitmap(p_name);
     if (p_bitmap == nullptr) {
@@ -74,12 +119,17 @@ TextureHandle texture_get_by_name(const char* p_name, int type, bool b_clamp)
                                                       p_bitmap->mHeight, p_rgba, b_keep ? p_bitmap : nullptr);
     MEM_FREE(p_rgba);
     if (!b_keep) gbitmap_free(p_bitmap);
+    if (handle.mpObject != nullptr) handle.mpObject->mFileStamp = stamp;
     return handle;
 }
 
 void texture_hold(TextureHandle handle)
 {
-    if (handle.mpObject != nullptr) handle.mpObject->mRefCount++;
+    if (handle.mpObject == nullptr) return;
+    // A handle kept without a hold may point at a texture kept after its
+    // release: held again, it leaves the list it could be freed from.
+    TextureManager::reuseReleased(handle.mpObject);
+    handle.mpObject->mRefCount++;
 }
 
 void texture_release(TextureHandle* p_handle)
@@ -96,7 +146,10 @@ void texture_release(TextureHandle* p_handle)
         return;
     }
     if (p_texture->mRefCount == 0) {
-        TextureManager::freeTexture(p_texture);
+        // A scene's texture is kept for the next scene within the released
+        // textures' budget (texture_set_released_budget); others are freed.
+        if (texture_type_is_kept_after_release(p_texture->mType)) TextureManager::keepReleased(p_texture);
+        else TextureManager::freeTexture(p_texture);
     } else if (p_texture->mRefCount < 0) {
         // Released without a hold: counted back, the texture stays filed.
         WARNING("texture_release: texture was not held");
@@ -112,4 +165,11 @@ int texture_get_hold_count(TextureHandle handle)
 void texture_set_keep_resident(TextureHandle handle, bool b_keep)
 {
     if (handle.mpObject != nullptr) handle.mpObject->mbKeepResident = b_keep;
+}
+
+void texture_set_released_budget(size_t bytes) { TextureManager::setReleasedBudget(bytes); }
+
+bool texture_type_is_kept_after_release(int type)
+{
+    return type == TEXTURE_TYPE_MESH || (type >= TEXTURE_TYPE_CUBE_FACE_0 && type <= TEXTURE_TYPE_CUBE_FACE_5);
 }

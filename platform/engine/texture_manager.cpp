@@ -7,12 +7,17 @@
 #include "foundation/debug_mem.h"
 #include "platform/engine/engine_ext.h"
 #include "platform/engine/engine_gl.h"
+#include "platform/engine/gbitmap.h"
 
 static bool sbTextureManagerExists = false;
 static TextureObject* spHash[TEXTURE_HASH_BUCKETS];
 static TextureObject* spList = nullptr;
 static TextureManagerStats sStats;
 static TextureManager::BitmapDeleter spBitmapDeleter = nullptr;
+// The textures kept after their last release, oldest first.
+static TextureObject* spReleasedOldest = nullptr;
+static TextureObject* spReleasedNewest = nullptr;
+static size_t sReleasedBudget = 0;
 
 bool texture_type_keeps_bitmap(int type)
 {
@@ -39,6 +44,8 @@ void TextureManager::create(void)
     memset(spHash, 0, sizeof spHash);
     spList = nullptr;
     memset(&sStats, 0, sizeof sStats);
+    spReleasedOldest = spReleasedNewest = nullptr;
+    sStats.mReleasedBudget = sReleasedBudget;
     sbTextureManagerExists = true;
 }
 
@@ -170,9 +177,79 @@ TextureObject* TextureManager::registerTexture(const char* p_interned_name, int 
     return p;
 }
 
+// What a kept texture counts against the budget: its uploaded size with its
+// mipmaps, also when there is no GL to upload to, and the pixels of the
+// bitmap it keeps.
+static size_t texture_released_cost(const TextureObject* p_texture)
+{
+    size_t bytes = (size_t)p_texture->mTextureWidth * (size_t)p_texture->mTextureHeight * 4u * 4u / 3u;
+    const GBitmap* p_bitmap = p_texture->mpBitmap;
+    if (p_bitmap != nullptr && p_bitmap->mpBits != nullptr) {
+        int bytes_per_pixel = p_bitmap->mBytesPerPixel > 0 ? p_bitmap->mBytesPerPixel : 1;
+        bytes += (size_t)p_bitmap->mWidth * (size_t)p_bitmap->mHeight * (size_t)bytes_per_pixel;
+    }
+    return bytes;
+}
+
+static void texture_released_unlink(TextureObject* p_texture)
+{
+    if (!p_texture->mbReleased) return;
+    if (p_texture->mpReleasedPrev != nullptr) p_texture->mpReleasedPrev->mpReleasedNext = p_texture->mpReleasedNext;
+    else spReleasedOldest = p_texture->mpReleasedNext;
+    if (p_texture->mpReleasedNext != nullptr) p_texture->mpReleasedNext->mpReleasedPrev = p_texture->mpReleasedPrev;
+    else spReleasedNewest = p_texture->mpReleasedPrev;
+    p_texture->mpReleasedPrev = p_texture->mpReleasedNext = nullptr;
+    p_texture->mbReleased = false;
+    sStats.mReleasedCount--;
+    sStats.mReleasedBytes -= texture_released_cost(p_texture);
+}
+
+// Frees the oldest kept textures until `incoming` more bytes fit the budget.
+static void texture_released_trim(size_t incoming)
+{
+    while (spReleasedOldest != nullptr && sStats.mReleasedBytes + incoming > sReleasedBudget)
+        TextureManager::freeTexture(spReleasedOldest);
+}
+
+void TextureManager::setReleasedBudget(size_t bytes)
+{
+    sReleasedBudget = bytes;
+    sStats.mReleasedBudget = bytes;
+    texture_released_trim(0);
+}
+
+void TextureManager::keepReleased(TextureObject* p_texture)
+{
+    ASSERT_OR_RETURN(p_texture != NULL);
+    if (p_texture->mbReleased) return;
+    size_t cost = texture_released_cost(p_texture);
+    if (!sbTextureManagerExists || cost > sReleasedBudget) {
+        freeTexture(p_texture);
+        return;
+    }
+    texture_released_trim(cost);
+    p_texture->mbReleased = true;
+    p_texture->mpReleasedNext = nullptr;
+    p_texture->mpReleasedPrev = spReleasedNewest;
+    if (spReleasedNewest != nullptr) spReleasedNewest->mpReleasedNext = p_texture;
+    else spReleasedOldest = p_texture;
+    spReleasedNewest = p_texture;
+    sStats.mReleasedCount++;
+    sStats.mReleasedBytes += texture_released_cost(p_texture);
+}
+
+void TextureManager::reuseReleased(TextureObject* p_texture)
+{
+    ASSERT_OR_RETURN(p_texture != NULL);
+    if (!p_texture->mbReleased) return;
+    texture_released_unlink(p_texture);
+    sStats.mReleasedReuses++;
+}
+
 void TextureManager::freeTexture(TextureObject* p_texture)
 {
     if (p_texture == nullptr) return;
+    texture_released_unlink(p_texture);
     for (TextureObject** pp = &spHash[texture_hash_slot(p_texture->mpName)]; *pp; pp = &(*pp)->mpHashNext) {
         if (*pp == p_texture) { *pp = p_texture->mpHashNext; break; }
     }

@@ -20,6 +20,14 @@ enum TextureType {
     TEXTURE_TYPE_CUBE_FACE_5 = 17
 };
 
+// What identifies the file a texture was read from as it was then: a
+// texture kept after its release is reused only while its file is the same.
+struct TextureFileStamp {
+    bool mbKnown;
+    unsigned long long mDevice, mInode, mSize;
+    long long mModifiedNsec;
+};
+
 struct TextureObject {
     const char* mpName;       // interned in the string table
     int mType;
@@ -38,6 +46,12 @@ struct TextureObject {
     GBitmap* mpBitmap;                 // kept for types that read it later
     TextureObject* mpHashNext;
     TextureObject* mpListNext;
+    // Released by every user and kept for reuse (the manager's list of
+    // released textures, oldest first), and the file it was read from.
+    bool mbReleased;
+    TextureObject* mpReleasedPrev;
+    TextureObject* mpReleasedNext;
+    TextureFileStamp mFileStamp;
 };
 
 struct TextureHandle {
@@ -59,6 +73,10 @@ struct TextureManagerStats {
     size_t mMaxBytesLoaded;
     size_t mCumulativeBytesLoaded;
     int mCacheMisses;
+    int mReleasedCount;       // kept after their last release
+    size_t mReleasedBytes;    // their sizes with mipmaps and kept bitmaps
+    size_t mReleasedBudget;   // the most kept; 0 frees at the last release
+    int mReleasedReuses;      // found again while kept
 };
 
 struct TextureManager {
@@ -80,6 +98,17 @@ struct TextureManager {
     typedef void (*BitmapDeleter)(GBitmap* p_bitmap);
     static void setBitmapDeleter(BitmapDeleter deleter);
     static void freeTexture(TextureObject* p_texture);
+    // Textures released by every user stay filed (GL texture and all) in a
+    // list bounded by the sum of their uploaded sizes, the least recently
+    // released going first when a newer one would pass the bound. A budget
+    // of 0 (the default) keeps none; lowering it frees at once what no
+    // longer fits. destroy() frees the kept ones with the rest.
+    static void setReleasedBudget(size_t bytes);
+    // Files a texture whose count reached 0: kept, or freed when it is
+    // larger than the budget.
+    static void keepReleased(TextureObject* p_texture);
+    // Takes a kept texture out of the list for a new user.
+    static void reuseReleased(TextureObject* p_texture);
     static TextureObject* getFirst(void);
     static const TextureManagerStats* getStats(void);
     static void countCacheMiss(void);

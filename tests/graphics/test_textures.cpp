@@ -18,6 +18,7 @@
 #include "platform/engine/gbitmap_formats.h"
 #include "platform/engine/platform_assert.h"
 #include "platform/engine/res_manager.h"
+#include "platform/engine/string_table.h"
 #include "tests/support/gl_test_window.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/temp_dir.h"
@@ -228,4 +229,191 @@ TEST_F(TextureTest, GeneratedNamePoolCountsAndReportsOverflow)
     EXPECT_EQ(texture_pool_get_count(), 0);
     EXPECT_FALSE(texture_pool_is_initialised());
     EXPECT_GE(texture_stats_print(), 0);
+}
+
+namespace {
+
+// Released textures kept within a budget; the budget goes back to 0 after
+// each test, as the other tests expect a texture freed at its last release.
+class ReleasedTextureTest : public TextureTest {
+protected:
+    void SetUp() override
+    {
+        TextureTest::SetUp();
+        write_png("data/green.png", 4, 2, 0, 255, 0, 255);
+        write_png("data/blue.png", 4, 2, 0, 0, 255, 255);
+    }
+    void TearDown() override
+    {
+        texture_set_released_budget(0);
+        TextureTest::TearDown();
+    }
+    // Gets, holds and releases the texture of `p_name`; what it was.
+    static TextureObject* use_once(const char* p_name)
+    {
+        TextureHandle handle = texture_get_by_name(p_name, TEXTURE_TYPE_MESH, false);
+        EXPECT_TRUE(handle.isValid()) << p_name;
+        TextureObject* p_texture = handle.mpObject;
+        texture_hold(handle);
+        texture_release(&handle);
+        return p_texture;
+    }
+    static TextureObject* find(const char* p_name)
+    {
+        return TextureManager::find(string_table_insert(p_name, true), TEXTURE_TYPE_MESH, false);
+    }
+};
+
+}  // namespace
+
+TEST_F(ReleasedTextureTest, ReleasedTextureIsReusedWithItsGLTextureAndHeldAfresh)
+{
+    texture_set_released_budget(TEXTURE_RELEASED_BUDGET_BYTES);
+    const bool b_gl = gl_test_window_open();
+    TextureObject* p_first = use_once("data/red.png");
+    const TextureManagerStats* p_stats = TextureManager::getStats();
+    EXPECT_EQ(p_stats->mReleasedCount, 1);
+    EXPECT_GT(p_stats->mReleasedBytes, 0u);
+    int misses = p_stats->mCacheMisses;
+    ASSERT_EQ(find("data/red.png"), p_first);
+    unsigned gl_name = p_first->mGLName;
+    if (b_gl) EXPECT_TRUE(glIsTexture(gl_name));
+
+    TextureHandle again = texture_get_by_name("data/red.png", TEXTURE_TYPE_MESH, false);
+    EXPECT_EQ(again.mpObject, p_first);
+    EXPECT_EQ(p_stats->mCacheMisses, misses);  // not read again
+    EXPECT_EQ(p_stats->mReleasedReuses, 1);
+    EXPECT_EQ(p_stats->mReleasedCount, 0);
+    EXPECT_EQ(p_stats->mReleasedBytes, 0u);
+    EXPECT_EQ(texture_get_hold_count(again), 0);
+    EXPECT_EQ(again.getGLName(), gl_name);
+    if (b_gl) EXPECT_TRUE(glIsTexture(gl_name));
+    EXPECT_EQ(again.getWidth(), 4);
+
+    // Held twice, it is kept only at its last release, and the budget at 0
+    // frees what it kept.
+    TextureHandle keep1 = again, keep2 = again;
+    texture_hold(keep1);
+    texture_hold(keep2);
+    texture_release(&keep1);
+    EXPECT_EQ(p_stats->mReleasedCount, 0);
+    texture_release(&keep2);
+    EXPECT_EQ(p_stats->mReleasedCount, 1);
+    int count = p_stats->mTextureCount;
+    texture_set_released_budget(0);
+    EXPECT_EQ(p_stats->mReleasedCount, 0);
+    EXPECT_EQ(p_stats->mReleasedBytes, 0u);
+    EXPECT_EQ(p_stats->mTextureCount, count - 1);
+    EXPECT_EQ(find("data/red.png"), nullptr);
+    if (b_gl) EXPECT_FALSE(glIsTexture(gl_name));
+}
+
+TEST_F(ReleasedTextureTest, BudgetFullFreesTheLeastRecentlyReleased)
+{
+    texture_set_released_budget(TEXTURE_RELEASED_BUDGET_BYTES);
+    use_once("data/red.png");
+    const TextureManagerStats* p_stats = TextureManager::getStats();
+    const size_t cost = p_stats->mReleasedBytes;  // the three are the same size
+    ASSERT_GT(cost, 0u);
+    texture_set_released_budget(2 * cost);
+    use_once("data/green.png");
+    EXPECT_EQ(p_stats->mReleasedCount, 2);
+
+    // Red was released first; used again, it becomes the newest, so the
+    // third texture's release frees green.
+    use_once("data/red.png");
+    use_once("data/blue.png");
+    EXPECT_EQ(p_stats->mReleasedCount, 2);
+    EXPECT_EQ(p_stats->mReleasedBytes, 2 * cost);
+    EXPECT_NE(find("data/red.png"), nullptr);
+    EXPECT_EQ(find("data/green.png"), nullptr);
+    EXPECT_NE(find("data/blue.png"), nullptr);
+
+    // A held texture is never freed for the budget, and one larger than
+    // the whole budget is freed at its release.
+    TextureHandle held = texture_get_by_name("data/red.png", TEXTURE_TYPE_MESH, false);
+    texture_hold(held);
+    texture_set_released_budget(cost - 1);
+    EXPECT_EQ(p_stats->mReleasedCount, 0);
+    EXPECT_EQ(find("data/blue.png"), nullptr);
+    EXPECT_EQ(find("data/red.png"), held.mpObject);
+    EXPECT_EQ(texture_get_hold_count(held), 1);
+    texture_release(&held);
+    EXPECT_EQ(p_stats->mReleasedCount, 0);
+    EXPECT_EQ(find("data/red.png"), nullptr);
+}
+
+TEST_F(ReleasedTextureTest, ChangedFileIsReadAgainRatherThanServedFromTheKeptTexture)
+{
+    texture_set_released_budget(TEXTURE_RELEASED_BUDGET_BYTES);
+    TextureObject* p_old = use_once("data/red");  // found as data/red.png
+    ASSERT_EQ(find("data/red"), p_old);
+    const TextureManagerStats* p_stats = TextureManager::getStats();
+    int misses = p_stats->mCacheMisses;
+    write_png("data/red.png", 8, 2, 0, 255, 0, 255);
+
+    TextureHandle fresh = texture_get_by_name("data/red", TEXTURE_TYPE_BITMAP_KEEP, false);
+    TextureHandle changed = texture_get_by_name("data/red", TEXTURE_TYPE_MESH, false);
+    EXPECT_EQ(p_stats->mCacheMisses, misses + 2);
+    EXPECT_EQ(p_stats->mReleasedReuses, 0);
+    EXPECT_EQ(p_stats->mReleasedCount, 0);  // the stale one is freed
+    EXPECT_EQ(changed.getWidth(), 8);
+    ASSERT_NE(fresh.getBitmap(), nullptr);
+    GColorRGBA color;
+    EXPECT_TRUE(gbitmap_get_color(fresh.getBitmap(), 7, 1, &color));
+    EXPECT_EQ(color.mGreen, 255);
+    EXPECT_EQ(color.mRed, 0);
+
+    // A file gone since the release is not served either.
+    texture_hold(changed);
+    texture_release(&changed);
+    EXPECT_EQ(p_stats->mReleasedCount, 1);
+    ASSERT_EQ(remove("data/red.png"), 0);
+    ReportCapture capture;
+    EXPECT_FALSE(texture_get_by_name("data/red", TEXTURE_TYPE_MESH, false).isValid());
+    EXPECT_EQ(p_stats->mReleasedCount, 0);
+    EXPECT_EQ(capture.count("Could not locate texture: data/red"), 2);
+}
+
+TEST_F(ReleasedTextureTest, HoldThroughAnUnheldHandleTakesTheTextureOutOfTheKeptOnes)
+{
+    texture_set_released_budget(TEXTURE_RELEASED_BUDGET_BYTES);
+    TextureHandle kept = texture_get_by_name("data/red.png", TEXTURE_TYPE_MESH, false);
+    TextureHandle copy = kept;
+    texture_hold(copy);
+    texture_release(&copy);
+    const TextureManagerStats* p_stats = TextureManager::getStats();
+    ASSERT_EQ(p_stats->mReleasedCount, 1);
+    texture_hold(kept);
+    EXPECT_EQ(p_stats->mReleasedCount, 0);
+    texture_set_released_budget(0);
+    EXPECT_EQ(find("data/red.png"), kept.mpObject);
+    EXPECT_EQ(texture_get_hold_count(kept), 1);
+    texture_release(&kept);
+    EXPECT_EQ(find("data/red.png"), nullptr);
+}
+
+TEST_F(ReleasedTextureTest, OnlySceneTexturesAreKeptPicturesAreFreedAtTheirLastRelease)
+{
+    texture_set_released_budget(TEXTURE_RELEASED_BUDGET_BYTES);
+    const struct {
+        int mType;
+        bool mbKept;
+    } cases[] = {
+        { TEXTURE_TYPE_MESH, true },         { TEXTURE_TYPE_CUBE_FACE_0, true },
+        { TEXTURE_TYPE_CUBE_FACE_5, true },  { TEXTURE_TYPE_PLAIN, false },
+        { TEXTURE_TYPE_BITMAP_KEEP, false },
+    };
+    const char* p_interned = string_table_insert("data/red.png", true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mType);
+        TextureHandle handle = texture_get_by_name("data/red.png", c.mType, false);
+        ASSERT_TRUE(handle.isValid());
+        texture_hold(handle);
+        texture_release(&handle);
+        TextureObject* p_found = TextureManager::find(p_interned, c.mType, false);
+        EXPECT_EQ(p_found != nullptr, c.mbKept);
+        if (p_found != nullptr) EXPECT_TRUE(p_found->mbReleased);
+    }
+    EXPECT_EQ(TextureManager::getStats()->mReleasedCount, 3);
 }
