@@ -22,6 +22,20 @@ static bool texture_has_extension(const char* p_name)
     return p_dot != nullptr && (p_slash == nullptr || p_dot > p_slash);
 }
 
+// The index-th file name a texture name stands for, in the order they are
+// tried: the name itself when it has an extension, else the name with each
+// of the usual extensions. False past the last, or when the name does not
+// fit a path.
+static bool texture_file_candidate(const char* p_name, int index, char p_path[RES_PATH_SIZE])
+{
+    static const char* const s_extensions[] = { ".png", ".jpg", ".gif", ".bmp" };
+    const bool b_own = texture_has_extension(p_name);
+    const int count = b_own ? 1 : (int)(sizeof s_extensions / sizeof s_extensions[0]);
+    if (index < 0 || index >= count) return false;
+    int n = snprintf(p_path, RES_PATH_SIZE, "%s%s", p_name, b_own ? "" : s_extensions[index]);
+    return n >= 0 && n < RES_PATH_SIZE;
+}
+
 // The file the name stands for as it is now (the first of the usual
 // extensions found); not known when there is none.
 static TextureFileStamp texture_file_stamp(const char* p_name)
@@ -30,12 +44,7 @@ static TextureFileStamp texture_file_stamp(const char* p_name)
     memset(&stamp, 0, sizeof stamp);
     char path[RES_PATH_SIZE];
     char resolved[RES_PATH_SIZE];
-    const char* tries[] = { "", ".png", ".jpg", ".gif", ".bmp" };
-    int first = texture_has_extension(p_name) ? 0 : 1;
-    int last = texture_has_extension(p_name) ? 1 : 5;
-    for (int i = first; i < last; i++) {
-        int n = snprintf(path, sizeof path, "%s%s", p_name, tries[i]);
-        if (n < 0 || (size_t)n >= sizeof path) return stamp;
+    for (int i = 0; texture_file_candidate(p_name, i, path); i++) {
         struct stat st;
         if (!res_resolve_path(path, resolved, sizeof resolved) || stat(resolved, &st) != 0) continue;
         stamp.mbKnown = true;
@@ -58,12 +67,7 @@ static bool texture_file_stamps_equal(const TextureFileStamp* p_a, const Texture
 static GBitmap* texture_load_bitmap(const char* p_name)
 {
     char path[RES_PATH_SIZE];
-    const char* tries[] = { "", ".png", ".jpg", ".gif", ".bmp" };
-    int first = texture_has_extension(p_name) ? 0 : 1;
-    int last = texture_has_extension(p_name) ? 1 : 5;
-    for (int i = first; i < last; i++) {
-        int n = snprintf(path, sizeof path, "%s%s", p_name, tries[i]);
-        if (n < 0 || (size_t)n >= sizeof path) return nullptr;
+    for (int i = 0; texture_file_candidate(p_name, i, path); i++) {
         ResStream* p_stream = res_open_stream(path);
         if (p_stream == nullptr) continue;
         GBitmap* p_bitmap = gbitmap_create();
