@@ -173,7 +173,4 @@ void texture_set_keep_resident(TextureHandle handle, bool b_keep)
 
 void texture_set_released_budget(size_t bytes) { TextureManager::setReleasedBudget(bytes); }
 
-bool texture_type_is_kept_after_release(int type)
-{
-    return type == TEXTURE_TYPE_MESH || (type >= TEXTURE_TYPE_CUBE_FACE_0 && type <= TEXTURE_TYPE_CUBE_FACE_5);
-}
+bool texture_type_is_kept_after_release(int type) { return texture_type_is_scene(type); }

@@ -25,6 +25,11 @@ bool texture_type_keeps_bitmap(int type)
            (type >= TEXTURE_TYPE_CUBE_FACE_0 && type <= TEXTURE_TYPE_CUBE_FACE_5);
 }
 
+bool texture_type_is_scene(int type)
+{
+    return type == TEXTURE_TYPE_MESH || (type >= TEXTURE_TYPE_CUBE_FACE_0 && type <= TEXTURE_TYPE_CUBE_FACE_5);
+}
+
 int texture_pow2(int n)
 {
     int p = 1;
@@ -79,11 +84,12 @@ TextureObject* TextureManager::find(const char* p_interned_name, int type, bool 
 }
 
 // The rectangle of the texels that can show (alpha above 0); the whole
-// image when the pixels are not given.
+// image when the pixels are not given, and for scene textures, which only
+// 2D pictures' drawing would read (a scene load need not look through them).
 static void texture_find_visible_rect(TextureObject* p_texture, const unsigned char* p_rgba)
 {
     const int w = p_texture->mBitmapWidth, h = p_texture->mBitmapHeight;
-    if (p_rgba == nullptr) {
+    if (p_rgba == nullptr || texture_type_is_scene(p_texture->mType)) {
         p_texture->mVisibleLeft = p_texture->mVisibleTop = 0;
         p_texture->mVisibleRight = w;
         p_texture->mVisibleBottom = h;
@@ -109,6 +115,12 @@ static void texture_find_visible_rect(TextureObject* p_texture, const unsigned c
     p_texture->mVisibleTop = top;
     p_texture->mVisibleRight = right;
     p_texture->mVisibleBottom = bottom;
+}
+
+// The bytes of a texture uploaded at its padded size, with its mipmaps.
+static size_t texture_uploaded_bytes(const TextureObject* p_texture)
+{
+    return (size_t)p_texture->mTextureWidth * (size_t)p_texture->mTextureHeight * 4u * 4u / 3u;
 }
 
 static void texture_upload(TextureObject* p_texture, const unsigned char* p_rgba)
@@ -137,7 +149,7 @@ static void texture_upload(TextureObject* p_texture, const unsigned char* p_rgba
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, p_rgba);
     }
     glBindTexture(GL_TEXTURE_2D, 0);
-    p_texture->mBytes = (size_t)tw * (size_t)th * 4u * 4u / 3u;
+    p_texture->mBytes = texture_uploaded_bytes(p_texture);
 }
 
 TextureObject* TextureManager::registerTexture(const char* p_interned_name, int type, bool b_clamp,
@@ -182,7 +194,7 @@ TextureObject* TextureManager::registerTexture(const char* p_interned_name, int 
 // bitmap it keeps.
 static size_t texture_released_cost(const TextureObject* p_texture)
 {
-    size_t bytes = (size_t)p_texture->mTextureWidth * (size_t)p_texture->mTextureHeight * 4u * 4u / 3u;
+    size_t bytes = texture_uploaded_bytes(p_texture);
     const GBitmap* p_bitmap = p_texture->mpBitmap;
     if (p_bitmap != nullptr && p_bitmap->mpBits != nullptr) {
         int bytes_per_pixel = p_bitmap->mBytesPerPixel > 0 ? p_bitmap->mBytesPerPixel : 1;

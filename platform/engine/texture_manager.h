@@ -39,7 +39,8 @@ struct TextureObject {
     int mTextureWidth, mTextureHeight; // padded to powers of two
     // The smallest rectangle of the image that holds every texel whose alpha
     // is above 0, in texels from the image's top-left corner, right and
-    // bottom exclusive; all 0 when every texel is transparent. Drawing code
+    // bottom exclusive; all 0 when every texel is transparent; the whole
+    // image for scene textures, which are not looked through. Drawing code
     // leaves the rest of a picture out.
     int mVisibleLeft, mVisibleTop, mVisibleRight, mVisibleBottom;
     size_t mBytes;                     // uploaded size
@@ -121,5 +122,8 @@ struct TextureManager {
 
 // True for the types whose bitmap stays readable after upload.
 bool texture_type_keeps_bitmap(int type);
+// True for the textures of scenes (models, shadows, materials, cube-map
+// faces), which are never drawn as 2D pictures.
+bool texture_type_is_scene(int type);
 // Smallest power of two >= n (n >= 1).
 int texture_pow2(int n);
