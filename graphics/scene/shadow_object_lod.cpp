@@ -47,38 +47,48 @@ void shadow_lod_delete(ShadowLod* p_slod)
     MEM_FREE(p_slod);
 }
 
-// The quad's texture coordinates, corner by corner.
-static const float sShadowTexCoords[4][2] = { { 0.f, 0.f }, { 0.f, 1.f }, { 1.f, 1.f }, { 1.f, 0.f } };
-
 // A point of the quad with the texture coordinates the whole quad has there
 // (s runs from the back to the front, t from the right to the left).
 static void shadow_lod_vertex(const ShadowLod* p_slod, float x, float z)
 {
     const Vec4& lo = p_slod->mCorners[0];
     const Vec4& hi = p_slod->mCorners[2];
-    const float s = hi.mZ > lo.mZ ? (z - lo.mZ) / (hi.mZ - lo.mZ) : 0.f;
-    const float t = hi.mX > lo.mX ? (x - lo.mX) / (hi.mX - lo.mX) : 0.f;
+    const float s = hi.mZ != lo.mZ ? (z - lo.mZ) / (hi.mZ - lo.mZ) : 0.f;
+    const float t = hi.mX != lo.mX ? (x - lo.mX) / (hi.mX - lo.mX) : 0.f;
     glTexCoord2f(s, t);
     glVertex3f(x, lo.mY, z);
 }
 
-// The quad without its hole: the eight cells of the grid through the
-// hole's edges round it. Cells that meet share whole edges (no corner of
-// one on the edge of another), so the renderer neither leaves a pixel
-// between them nor blends one twice.
-static void shadow_lod_draw_ring(const ShadowLod* p_slod)
+// One rectangle of the quad, corner by corner in the order of mCorners.
+static void shadow_lod_cell(const ShadowLod* p_slod, float x0, float x1, float z0, float z1)
 {
-    const float xs[4] = { p_slod->mCorners[0].mX, p_slod->mHoleX0, p_slod->mHoleX1, p_slod->mCorners[2].mX };
-    const float zs[4] = { p_slod->mCorners[0].mZ, p_slod->mHoleZ0, p_slod->mHoleZ1, p_slod->mCorners[2].mZ };
+    shadow_lod_vertex(p_slod, x0, z0);
+    shadow_lod_vertex(p_slod, x1, z0);
+    shadow_lod_vertex(p_slod, x1, z1);
+    shadow_lod_vertex(p_slod, x0, z1);
+}
+
+// The whole quad, or without its hole the eight cells of the grid through
+// the hole's edges round it. Cells that meet share whole edges (no corner
+// of one on the edge of another), so the renderer neither leaves a pixel
+// between them nor blends one twice.
+static void shadow_lod_draw_quad(const ShadowLod* p_slod)
+{
+    const float x_lo = p_slod->mCorners[0].mX, x_hi = p_slod->mCorners[2].mX;
+    const float z_lo = p_slod->mCorners[0].mZ, z_hi = p_slod->mCorners[2].mZ;
+    if (!p_slod->mbHole) {
+        glBegin(GL_TRIANGLE_FAN);
+        shadow_lod_cell(p_slod, x_lo, x_hi, z_lo, z_hi);
+        glEnd();
+        return;
+    }
+    const float xs[4] = { x_lo, p_slod->mHoleX0, p_slod->mHoleX1, x_hi };
+    const float zs[4] = { z_lo, p_slod->mHoleZ0, p_slod->mHoleZ1, z_hi };
     glBegin(GL_QUADS);
     for (int cell = 0; cell < 9; cell++) {
         if (cell == 4) continue;  // the hole
         const float x0 = xs[cell % 3], x1 = xs[cell % 3 + 1], z0 = zs[cell / 3], z1 = zs[cell / 3 + 1];
-        if (!(x1 > x0 && z1 > z0)) continue;
-        shadow_lod_vertex(p_slod, x0, z0);
-        shadow_lod_vertex(p_slod, x1, z0);
-        shadow_lod_vertex(p_slod, x1, z1);
-        shadow_lod_vertex(p_slod, x0, z1);
+        if (x1 > x0 && z1 > z0) shadow_lod_cell(p_slod, x0, x1, z0, z1);
     }
     glEnd();
 }
@@ -109,17 +119,7 @@ void shadow_lod_draw(ShadowLod* p_slod)
             ASSERT(p_slod->mDisplayListIndex != 0);
             if (p_slod->mDisplayListIndex != 0) glNewList(p_slod->mDisplayListIndex, GL_COMPILE_AND_EXECUTE);
             glColor4f(1.f, 1.f, 1.f, 1.f);
-            if (p_slod->mbHole) {
-                shadow_lod_draw_ring(p_slod);
-            } else {
-                glBegin(GL_TRIANGLE_FAN);
-                for (int corner = 0; corner < 4; corner++) {
-                    glTexCoord2f(sShadowTexCoords[corner][0], sShadowTexCoords[corner][1]);
-                    const Vec4* p_c = &p_slod->mCorners[corner];
-                    glVertex3f(p_c->mX, p_c->mY, p_c->mZ);
-                }
-                glEnd();
-            }
+            shadow_lod_draw_quad(p_slod);
             if (p_slod->mDisplayListIndex != 0) glEndList();
         }
         glPopAttrib();
