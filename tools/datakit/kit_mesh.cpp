@@ -218,7 +218,9 @@ static KitVec kit_cross(KitVec a, KitVec b)
     return KitVec{ a.mY * b.mZ - a.mZ * b.mY, a.mZ * b.mX - a.mX * b.mZ, a.mX * b.mY - a.mY * b.mX };
 }
 
-static float kit_length(KitVec v) { return sqrtf(v.mX * v.mX + v.mY * v.mY + v.mZ * v.mZ); }
+static float kit_dot(KitVec a, KitVec b) { return a.mX * b.mX + a.mY * b.mY + a.mZ * b.mZ; }
+
+static float kit_length(KitVec v) { return sqrtf(kit_dot(v, v)); }
 
 void kit_mesh_quad_uv(KitMesh* p_mesh, KitVec a, KitVec b, KitVec c, KitVec d, const float* p_uv8)
 {
@@ -258,18 +260,18 @@ static void kit_mesh_face(KitMesh* p_mesh, KitVec a, KitVec b, KitVec c, KitVec 
     float s0 = 1.f, s1 = 0.f, t0 = 1.f, t1 = 0.f;
     if (p_cut_lo != nullptr && p_cut_hi != nullptr) {
         const KitVec e1 = kit_sub(b, a), e2 = kit_sub(d, a), n = kit_cross(e1, e2);
-        const float e1e1 = e1.mX * e1.mX + e1.mY * e1.mY + e1.mZ * e1.mZ;
-        const float e2e2 = e2.mX * e2.mX + e2.mY * e2.mY + e2.mZ * e2.mZ;
+        const float e1e1 = kit_dot(e1, e1);
+        const float e2e2 = kit_dot(e2, e2);
         // The box cuts the face only where it reaches the face's plane.
         float lo_n = INFINITY, hi_n = -INFINITY;
-        const float plane_n = n.mX * a.mX + n.mY * a.mY + n.mZ * a.mZ;
+        const float plane_n = kit_dot(n, a);
         for (int corner = 0; corner < 8 && e1e1 > 0.f && e2e2 > 0.f; corner++) {
             const KitVec p = { (corner & 1) ? p_cut_hi->mX : p_cut_lo->mX, (corner & 2) ? p_cut_hi->mY : p_cut_lo->mY,
                                (corner & 4) ? p_cut_hi->mZ : p_cut_lo->mZ };
             const KitVec q = kit_sub(p, a);
-            const float s = (q.mX * e1.mX + q.mY * e1.mY + q.mZ * e1.mZ) / e1e1;
-            const float t = (q.mX * e2.mX + q.mY * e2.mY + q.mZ * e2.mZ) / e2e2;
-            const float pn = n.mX * p.mX + n.mY * p.mY + n.mZ * p.mZ;
+            const float s = kit_dot(q, e1) / e1e1;
+            const float t = kit_dot(q, e2) / e2e2;
+            const float pn = kit_dot(n, p);
             s0 = std::min(s0, s);
             s1 = std::max(s1, s);
             t0 = std::min(t0, t);
