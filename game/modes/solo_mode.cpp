@@ -229,18 +229,9 @@ void solo_round_init(void)
         hud_load_out_of_cash();  // loaded with the first round; this mode never shows it
     }
     if (p_round->mPucksThrown == 1) message_ticker_post_tip(&gSoloMode.mVisuals.mTicker);
-    if (p_round->mPucksThrown == 2 && g_shot_shaping && common_mode_shot_shaping_available()) {
-        const SIM_STATE* p_state = &p_round->mShotSim.mCurrentState;
-        float tally = p_state->Puck[0].TotalShotShapeX + p_state->Puck[0].TotalShotShapeY +
-                      p_state->Puck[1].TotalShotShapeX + p_state->Puck[1].TotalShotShapeY;
-        printf("Shot shape tally for first 2 pucks = (%f)\n", (double)tally);
-        if (tally <= (float)g_shot_shape_reminder_threshold) {
-            SoloElements* p_el = &gSoloMode.mElements;
-            ui_element_set_state(&p_el->mShotShape[solo_left_color()], UI_STATE_ENTERING, true);
-            ui_element_set_state(&p_el->mShotShapeTitle, UI_STATE_ENTERING, true);
-            ui_element_set_state(&p_el->mShotShapePucks, UI_STATE_ENTERING, true);
-        }
-    }
+    if (p_round->mPucksThrown == 2 && g_shot_shaping && common_mode_shot_shaping_available() &&
+        common_mode_shot_shape_reminder_due(&p_round->mShotSim.mCurrentState, 0, 1))
+        play_reminders_show_shot_shape(&gSoloMode.mElements.mReminders, solo_left_color());
 }
 
 static bool solo_popup_open(void)
@@ -298,9 +289,7 @@ static void solo_round_evaluate(void)
     announcer_shot_result_solo(p_round);
     if (code == 1) {
         message_ticker_post_text(&gSoloMode.mVisuals.mTicker, SOLO_BOUNCE_TEXT);
-        UiElement* p_bounce = &gSoloMode.mElements.mBounce[solo_left_color()];
-        ui_element_set_state(p_bounce, UI_STATE_GONE, false);
-        ui_element_set_state(p_bounce, UI_STATE_ENTERING, false);
+        play_reminders_show_bounce(&gSoloMode.mElements.mReminders, solo_left_color());
     } else if (code == 2) {
         message_ticker_post_text(&gSoloMode.mVisuals.mTicker, SOLO_NOT_ZERO_TEXT);
     }
@@ -326,7 +315,7 @@ static void solo_round_shot_over(void)
     if (p_newest != nullptr) p_newest->RPM = g_flick_strength / 10000.0f;
     if (p_sim->mbEvaluated && !gSoloMode.mbHangerShown) {
         if (solo_puck_is_hanger(rules, p_newest)) {
-            for (UiElement& element : gSoloMode.mElements.mHanger) ui_element_set_state(&element, UI_STATE_ENTERING, false);
+            play_reminders_show_hanger(&gSoloMode.mElements.mReminders);
         }
         gSoloMode.mbHangerShown = true;
     }

@@ -22,12 +22,6 @@
 #include "records/tourn_board.h"
 
 #define SOLO_HUD_DIR "data/UI/in_game_overlay/"
-#define SOLO_MSG_DIR "data/UI/player_messages/"
-
-// Colour words of the scripts, in the colour order of the teams.
-static const char* const sColorWords[TEAM_COLOR_MAX] = {
-    "red", "blue", "green", "yellow", "purple", "pink", "black", "orange",
-};
 
 static void solo_load(UiElement* p_element, const std::string& script, float x, float y, int state)
 {
@@ -37,26 +31,17 @@ static void solo_load(UiElement* p_element, const std::string& script, float x, 
 void solo_load_play_elements(void)
 {
     SoloElements* p_el = &gSoloMode.mElements;
-    const std::string hud = SOLO_HUD_DIR, msg = SOLO_MSG_DIR;
+    const std::string hud = SOLO_HUD_DIR;
     solo_load(&p_el->mLeftFrame, hud + "left_frame.txt", 0.0f, 0.0f, UI_STATE_ENTERING);
     solo_load(&p_el->mLeftNameFrame, hud + "leftname_frame.txt", -82.0f, 93.0f, UI_STATE_ENTERING);
     for (int cc = 0; cc < TEAM_COLOR_MAX; cc++) {
-        std::string word = sColorWords[cc];
+        const std::string word = g_play_color_words[cc];
         solo_load(&p_el->mNameBar[cc], hud + "user_name_bar_" + word + ".txt", -82.0f, 93.0f, UI_STATE_ENTERING);
-        solo_load(&p_el->mBounce[cc], msg + "remember_to_bounce_" + word + ".txt", 4.0f, 109.0f, UI_STATE_GONE);
-        solo_load(&p_el->mShotShape[cc], msg + "remember_to_shotshape_" + word + ".txt", 123.0f, 143.0f,
-                  UI_STATE_GONE);
     }
     solo_load(&p_el->mLeftScore, hud + "left_score.txt", 3.0f, 0.0f, UI_STATE_ENTERING);
     solo_load(&p_el->mGaugeBackground, hud + "RPM_gauge_background.txt", 479.0f, 160.0f, UI_STATE_ENTERING);
     solo_load(&p_el->mGaugeTick, hud + "RPM_gauge_tick.txt", 0.0f, 0.0f, UI_STATE_ENTERING);
-    solo_load(&p_el->mHanger[SOLO_HANGER_HAN], hud + "hanger_HAN.txt", 0.0f, 0.0f, UI_STATE_GONE);
-    solo_load(&p_el->mHanger[SOLO_HANGER_GER], hud + "hanger_GER.txt", 0.0f, 0.0f, UI_STATE_GONE);
-    solo_load(&p_el->mHanger[SOLO_HANGER_LINE1], hud + "hanger_line1.txt", 0.0f, 218.0f, UI_STATE_GONE);
-    solo_load(&p_el->mHanger[SOLO_HANGER_LINE2], hud + "hanger_line2.txt", 0.0f, 249.0f, UI_STATE_GONE);
-    solo_load(&p_el->mHanger[SOLO_HANGER_LINE3], hud + "hanger_line3.txt", 0.0f, 267.0f, UI_STATE_GONE);
-    solo_load(&p_el->mShotShapeTitle, msg + "remember_to_shotshape_title.txt", 137.0f, 145.0f, UI_STATE_GONE);
-    solo_load(&p_el->mShotShapePucks, msg + "remember_to_shotshape_pucks.txt", 485.0f, 136.0f, UI_STATE_GONE);
+    play_reminders_load(&p_el->mReminders);
 }
 
 void solo_update_play_elements(void)
@@ -68,14 +53,7 @@ void solo_update_play_elements(void)
     ui_element_update(&p_el->mLeftScore);
     ui_element_update(&p_el->mGaugeBackground);
     ui_element_update(&p_el->mGaugeTick);
-    for (UiElement& element : p_el->mHanger) ui_element_update(&element);
-    // The title and the pucks advance once with every colour.
-    for (int cc = 0; cc < TEAM_COLOR_MAX; cc++) {
-        ui_element_update(&p_el->mBounce[cc]);
-        ui_element_update(&p_el->mShotShape[cc]);
-        ui_element_update(&p_el->mShotShapeTitle);
-        ui_element_update(&p_el->mShotShapePucks);
-    }
+    play_reminders_update(&p_el->mReminders);
 }
 
 static void solo_draw_score_and_name(void)
@@ -175,16 +153,7 @@ void solo_round_draw(void)
     if (!b_tournament) solo_draw_gauge();
     else solo_draw_board_name();
     solo_draw_popups();
-    ui_element_draw(&p_el->mHanger[SOLO_HANGER_LINE1], false, false, false);
-    ui_element_draw(&p_el->mHanger[SOLO_HANGER_LINE2], false, false, false);
-    ui_element_draw(&p_el->mHanger[SOLO_HANGER_LINE3], false, false, false);
-    ui_element_draw(&p_el->mHanger[SOLO_HANGER_HAN], false, false, false);
-    ui_element_draw(&p_el->mHanger[SOLO_HANGER_GER], false, false, false);
-    ui_element_draw(&p_el->mBounce[color], false, false, false);
-    if (g_shot_shaping && common_mode_shot_shaping_available()) {
-        ui_element_draw(&p_el->mShotShape[color], false, false, false);
-        ui_element_draw(&p_el->mShotShapeTitle, false, false, false);
-        ui_element_draw(&p_el->mShotShapePucks, false, false, false);
-    }
+    play_reminders_draw_hanger(&p_el->mReminders);
+    play_reminders_draw_prompts(&p_el->mReminders, color, g_shot_shaping && common_mode_shot_shaping_available());
     solo_idle_exit(&gSoloMode.mIdleSeconds, &gSoloMode.mSeenInputActivity);
 }

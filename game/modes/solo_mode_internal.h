@@ -4,17 +4,9 @@
 #include "game/play/game_state.h"
 #include "game/modes/popup_menu.h"
 #include "game/modes/solo_mode.h"
+#include "game/ui/play_reminders.h"
 #include "game/ui/ui_element.h"
 #include "sim/team.h"
-
-enum {
-    SOLO_HANGER_HAN = 0,
-    SOLO_HANGER_GER,
-    SOLO_HANGER_LINE1,
-    SOLO_HANGER_LINE2,
-    SOLO_HANGER_LINE3,
-    SOLO_NUM_HANGER_ELEMENTS
-};
 
 struct SoloElements {
     UiElement mLeftFrame;
@@ -23,11 +15,7 @@ struct SoloElements {
     UiElement mLeftScore;
     UiElement mGaugeBackground;
     UiElement mGaugeTick;
-    UiElement mHanger[SOLO_NUM_HANGER_ELEMENTS];
-    UiElement mBounce[TEAM_COLOR_MAX];
-    UiElement mShotShape[TEAM_COLOR_MAX];
-    UiElement mShotShapeTitle;
-    UiElement mShotShapePucks;
+    PlayReminders mReminders;
     UiElement mResultsBackground;
 };
 

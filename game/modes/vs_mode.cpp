@@ -338,17 +338,10 @@ void vs_shot_setup(void)
     const int shooter = p_round->mTeamOnTurn;
     if (p_gm->mRoundsPlayed == 0 && (p_round->mPucksThrown == 4 || p_round->mPucksThrown == 5) &&
         vs_side_is_local(p_gm, shooter) && g_shot_shaping && common_mode_shot_shaping_available()) {
-        const SIM_STATE* p_state = &p_round->mShotSim.mCurrentState;
+        // The player's own first two throws: pucks 0 and 2, or 1 and 3.
         const int first = p_round->mPucksThrown == 4 ? 0 : 1;
-        float tally = p_state->Puck[first].TotalShotShapeX + p_state->Puck[first].TotalShotShapeY +
-                      p_state->Puck[first + 2].TotalShotShapeX + p_state->Puck[first + 2].TotalShotShapeY;
-        printf("Shot shape tally for first 2 pucks = (%f)\n", (double)tally);
-        if (tally <= (float)g_shot_shape_reminder_threshold) {
-            VsElements* p_el = &gVsMode.mElements;
-            ui_element_set_state(&p_el->mShotShape[vs_team_color(shooter)], UI_STATE_ENTERING, true);
-            ui_element_set_state(&p_el->mShotShapeTitle, UI_STATE_ENTERING, true);
-            ui_element_set_state(&p_el->mShotShapePucks, UI_STATE_ENTERING, true);
-        }
+        if (common_mode_shot_shape_reminder_due(&p_round->mShotSim.mCurrentState, first, first + 2))
+            play_reminders_show_shot_shape(&gVsMode.mElements.mReminders, vs_team_color(shooter));
     }
     AnnouncerGame game;
     vs_fill_announcer_game(&game);
@@ -371,9 +364,7 @@ void vs_evaluate_shot(GameModeState* p_gm)
     GameVisuals* p_visuals = &gVsMode.mVisuals;
     if (code == 1) {
         message_ticker_post_text(&p_visuals->mTicker, VS_BOUNCE_TEXT);
-        UiElement* p_bounce = &gVsMode.mElements.mBounce[vs_team_color(shooter)];
-        ui_element_set_state(p_bounce, UI_STATE_GONE, false);
-        ui_element_set_state(p_bounce, UI_STATE_ENTERING, false);
+        play_reminders_show_bounce(&gVsMode.mElements.mReminders, vs_team_color(shooter));
     } else if (code == 2) {
         message_ticker_post_text(&p_visuals->mTicker, VS_NOT_ZERO_TEXT);
     }

@@ -27,10 +27,6 @@
 #define VS_HAMMER_LEFT "data/tex2d/hammer_left.png"
 #define VS_HAMMER_RIGHT "data/tex2d/hammer_right.png"
 
-// Colour words of the scripts, in the colour order of the teams.
-static const char* const sColorWords[TEAM_COLOR_MAX] = {
-    "red", "blue", "green", "yellow", "purple", "pink", "black", "orange",
-};
 // Stems of the computer opponents, in table order.
 const char* const g_vs_opponent_stems[AI_NUM_OPPONENTS] = {
     "tarvik", "vuno", "belto", "zeppa", "morvessia", "krondal", "ulvo", "vastrel",
@@ -66,25 +62,16 @@ void vs_load_play_elements(void)
     vs_load(&p_el->mRightNameFrame, hud + "rightname_frame.txt", 474.0f, 94.0f, UI_STATE_ENTERING);
     vs_load(&p_el->mLeftNameFrame, hud + "leftname_frame.txt", -82.0f, 93.0f, UI_STATE_ENTERING);
     for (int cc = 0; cc < TEAM_COLOR_MAX; cc++) {
-        const std::string word = sColorWords[cc];
+        const std::string word = g_play_color_words[cc];
         vs_load(&p_el->mOpponentNameBar[cc], hud + "opponent_name_" + word + ".txt", 474.0f, 94.0f, UI_STATE_ENTERING);
         vs_load(&p_el->mUserNameBar[cc], hud + "user_name_bar_" + word + ".txt", -82.0f, 93.0f, UI_STATE_ENTERING);
         vs_load(&p_el->mShootsFirst[cc], msg + "shoots_first_" + word + ".txt", sShootsFirstPos[cc][0],
                 sShootsFirstPos[cc][1], UI_STATE_GONE);
-        vs_load(&p_el->mBounce[cc], msg + "remember_to_bounce_" + word + ".txt", 4.0f, 109.0f, UI_STATE_GONE);
-        vs_load(&p_el->mShotShape[cc], msg + "remember_to_shotshape_" + word + ".txt", 123.0f, 143.0f,
-                UI_STATE_GONE);
     }
     vs_load(&p_el->mRightScore, hud + "right_score.txt", 568.0f, 0.0f, UI_STATE_ENTERING);
     vs_load(&p_el->mLeftScore, hud + "left_score.txt", 3.0f, 0.0f, UI_STATE_ENTERING);
     vs_load(&p_el->mGoalAndRound, hud + "goal_and_round.txt", 176.0f, 365.0f, UI_STATE_GONE);
-    vs_load(&p_el->mHanger[VS_HANGER_HAN], hud + "hanger_HAN.txt", 0.0f, 0.0f, UI_STATE_GONE);
-    vs_load(&p_el->mHanger[VS_HANGER_GER], hud + "hanger_GER.txt", 0.0f, 0.0f, UI_STATE_GONE);
-    vs_load(&p_el->mHanger[VS_HANGER_LINE1], hud + "hanger_line1.txt", 0.0f, 218.0f, UI_STATE_GONE);
-    vs_load(&p_el->mHanger[VS_HANGER_LINE2], hud + "hanger_line2.txt", 0.0f, 249.0f, UI_STATE_GONE);
-    vs_load(&p_el->mHanger[VS_HANGER_LINE3], hud + "hanger_line3.txt", 0.0f, 267.0f, UI_STATE_GONE);
-    vs_load(&p_el->mShotShapeTitle, msg + "remember_to_shotshape_title.txt", 137.0f, 145.0f, UI_STATE_GONE);
-    vs_load(&p_el->mShotShapePucks, msg + "remember_to_shotshape_pucks.txt", 485.0f, 136.0f, UI_STATE_GONE);
+    play_reminders_load(&p_el->mReminders);
     if (vs_side_is_computer(p_gm, TEAM_RIGHT)) {
         const int opponent = vs_opponent_index(p_gm, TEAM_RIGHT);
         ui_element_set_state(&p_el->mOpponentName[opponent], UI_STATE_ENTERING, true);
@@ -129,17 +116,10 @@ void vs_update_play_elements(void)
     }
     if (vs_side_is_computer(p_gm, TEAM_LEFT)) ui_element_update(&p_el->mOpponentName[vs_opponent_index(p_gm, TEAM_LEFT)]);
     ui_element_update(&p_el->mGoalAndRound);
-    for (UiElement& element : p_el->mHanger) ui_element_update(&element);
+    play_reminders_update(&p_el->mReminders);
     // Only the banner of the colour that throws first plays.
     const int first = team_is_valid(p_gm->mNextShooter) ? p_gm->mNextShooter : TEAM_LEFT;
     ui_element_update(&p_el->mShootsFirst[vs_team_color(first)]);
-    // The title and the pucks advance once with every colour.
-    for (int cc = 0; cc < TEAM_COLOR_MAX; cc++) {
-        ui_element_update(&p_el->mBounce[cc]);
-        ui_element_update(&p_el->mShotShape[cc]);
-        ui_element_update(&p_el->mShotShapeTitle);
-        ui_element_update(&p_el->mShotShapePucks);
-    }
 }
 
 static void vs_draw_totals(void)
@@ -271,17 +251,8 @@ void vs_round_draw(void)
     vs_draw_goal_and_round();
     for (UiElement& banner : p_el->mShootsFirst) ui_element_draw(&banner, false, false, false);
     const int shooter_color = vs_team_color(p_round->mTeamOnTurn);
-    ui_element_draw(&p_el->mBounce[shooter_color], false, false, false);
-    if (g_shot_shaping) {
-        ui_element_draw(&p_el->mShotShape[shooter_color], false, false, false);
-        ui_element_draw(&p_el->mShotShapeTitle, false, false, false);
-        ui_element_draw(&p_el->mShotShapePucks, false, false, false);
-    }
-    ui_element_draw(&p_el->mHanger[VS_HANGER_LINE1], false, false, false);
-    ui_element_draw(&p_el->mHanger[VS_HANGER_LINE2], false, false, false);
-    ui_element_draw(&p_el->mHanger[VS_HANGER_LINE3], false, false, false);
-    ui_element_draw(&p_el->mHanger[VS_HANGER_HAN], false, false, false);
-    ui_element_draw(&p_el->mHanger[VS_HANGER_GER], false, false, false);
+    play_reminders_draw_prompts(&p_el->mReminders, shooter_color, g_shot_shaping);
+    play_reminders_draw_hanger(&p_el->mReminders);
     if (gVsMode.mbContinueActive) {
         vs_continue_check_credit();
         float left = VS_CONTINUE_SECONDS - gVsMode.mContinueSeconds;

@@ -6,18 +6,10 @@
 #include "game/modes/popup_menu.h"
 #include "game/modes/vs_mode.h"
 #include "game/play/game_state.h"
+#include "game/ui/play_reminders.h"
 #include "game/ui/ui_element.h"
 #include "sim/ai_data.h"
 #include "sim/team.h"
-
-enum {
-    VS_HANGER_HAN = 0,
-    VS_HANGER_GER,
-    VS_HANGER_LINE1,
-    VS_HANGER_LINE2,
-    VS_HANGER_LINE3,
-    VS_NUM_HANGER_ELEMENTS
-};
 
 struct VsElements {
     UiElement mOpponentName[AI_NUM_OPPONENTS];
@@ -35,11 +27,7 @@ struct VsElements {
     UiElement mLeftScore;
     UiElement mShootsFirst[TEAM_COLOR_MAX];
     UiElement mGoalAndRound;
-    UiElement mHanger[VS_NUM_HANGER_ELEMENTS];
-    UiElement mBounce[TEAM_COLOR_MAX];
-    UiElement mShotShape[TEAM_COLOR_MAX];
-    UiElement mShotShapeTitle;
-    UiElement mShotShapePucks;
+    PlayReminders mReminders;
     UiElement mResultsLeft;
     UiElement mResultsRight;
 };

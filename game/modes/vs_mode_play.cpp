@@ -206,7 +206,7 @@ static void vs_shot_over(void)
     const bool b_pause_over = game_shot_step(rules, p_round, &gVsMode.mVisuals);
     if (p_sim->mbEvaluated && !gVsMode.mbHangerShown) {
         if (solo_puck_is_hanger(rules, vs_newest_puck(p_round))) {
-            for (UiElement& element : gVsMode.mElements.mHanger) ui_element_set_state(&element, UI_STATE_ENTERING, false);
+            play_reminders_show_hanger(&gVsMode.mElements.mReminders);
         }
         gVsMode.mbHangerShown = true;
     }

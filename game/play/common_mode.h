@@ -94,6 +94,10 @@ const char* common_mode_format_time(float seconds, bool b_with_minutes);
 void common_mode_draw_scene_late(void);
 
 bool common_mode_shot_shaping_available(void);
+// Whether the shot-shaping reminder is due after two throws of a player:
+// the shaping of pucks `first` and `second` of the state together (their X
+// and Y totals, printed) is at most g_shot_shape_reminder_threshold.
+bool common_mode_shot_shape_reminder_due(const SIM_STATE* p_state, int first, int second);
 
 // Reads the shot-shape file line by line: six header lines, the reminder
 // threshold, then five times a caption line and "x, z, window". Entries not

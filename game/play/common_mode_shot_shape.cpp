@@ -12,6 +12,18 @@ SHOT_SHAPE_PARAMS g_shot_shape_params[SHOT_SHAPE_NUM_RULE_SETS];
 
 enum { SHOT_SHAPE_LINE_SIZE = 256 };
 
+bool common_mode_shot_shape_reminder_due(const SIM_STATE* p_state, int first, int second)
+{
+    ASSERT_OR_RETURN(p_state != NULL, false);
+    ASSERT_OR_RETURN(first >= 0 && first < MAX_NUM_PUCKS && second >= 0 && second < MAX_NUM_PUCKS, false);
+    const SIM_PUCK* p_first = &p_state->Puck[first];
+    const SIM_PUCK* p_second = &p_state->Puck[second];
+    float tally = p_first->TotalShotShapeX + p_first->TotalShotShapeY + p_second->TotalShotShapeX +
+                  p_second->TotalShotShapeY;
+    printf("Shot shape tally for first 2 pucks = (%f)\n", (double)tally);
+    return tally <= (float)g_shot_shape_reminder_threshold;
+}
+
 // One line without its line end (LF or CR LF); the rest of a longer line is
 // passed over. False at the end of the file.
 static bool shot_shape_read_line(FILE* p_file, char* p_line)

@@ -1,5 +1,6 @@
 // The shot-shape parameters file: the data kit's file read back line by
-// line, and files that are missing, short, damaged or written with CR LF.
+// line, and files that are missing, short, damaged or written with CR LF;
+// when the shot-shaping reminder is due after a player's two throws.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "game/play/common_mode.h"
+#include "sim/sim_state.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/temp_dir.h"
 
@@ -141,6 +143,42 @@ TEST_F(ShotShapeFileTest, AMissingFileChangesNothing)
     EXPECT_TRUE(capture.contains("unable to open no_such_file.txt"));
     EXPECT_EQ(g_shot_shape_reminder_threshold, -7);
     expect_entry(4, -7, -7, -7);
+}
+
+// The reminder sums the shaping of the two pucks named, X and Y, and is due
+// at the threshold or below; other pucks' shaping does not count.
+TEST(ShotShapeReminder, DueWhenTheTwoThrowsShapedAtMostTheThreshold)
+{
+    const int32_t kept = g_shot_shape_reminder_threshold;
+    g_shot_shape_reminder_threshold = 100;
+    struct Case {
+        float mFirstX, mFirstY, mSecondX, mSecondY;
+        bool mbDue;
+    };
+    const Case cases[] = {
+        { 0.f, 0.f, 0.f, 0.f, true },      { 40.f, 10.f, 30.f, 20.f, true },   // exactly the threshold
+        { 40.f, 10.f, 30.f, 20.5f, false }, { 0.f, 0.f, 0.f, 150.f, false },   // the second puck alone
+        { 150.f, 0.f, 0.f, 0.f, false },
+    };
+    for (const Case& c : cases) {
+        SIM_STATE state;
+        memset(&state, 0, sizeof state);
+        state.Puck[1].TotalShotShapeX = 500.f;  // between the two throws: the opponent's puck
+        state.Puck[0].TotalShotShapeX = c.mFirstX;
+        state.Puck[0].TotalShotShapeY = c.mFirstY;
+        state.Puck[2].TotalShotShapeX = c.mSecondX;
+        state.Puck[2].TotalShotShapeY = c.mSecondY;
+        EXPECT_EQ(common_mode_shot_shape_reminder_due(&state, 0, 2), c.mbDue)
+            << c.mFirstX << " " << c.mFirstY << " " << c.mSecondX << " " << c.mSecondY;
+    }
+    SIM_STATE state;
+    memset(&state, 0, sizeof state);
+    {
+        ReportCapture capture;
+        EXPECT_FALSE(common_mode_shot_shape_reminder_due(&state, 0, MAX_NUM_PUCKS));  // no such puck
+        EXPECT_FALSE(common_mode_shot_shape_reminder_due(nullptr, 0, 1));
+    }
+    g_shot_shape_reminder_threshold = kept;
 }
 
 }  // namespace
