@@ -247,12 +247,21 @@ TEST(LibTimerDate, DateStringHas24CharactersAndNoLineFeed)
     EXPECT_TRUE(capture.contains("p_output != NULL"));
 }
 
+// Bracketed by the real-time clock itself: time() reads a coarse clock that
+// can lag the fine one by a tick, so it cannot bound a fine reading.
+static uint64_t realtime_usec(void)
+{
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    return (uint64_t)now.tv_sec * 1000000ull + (uint64_t)now.tv_nsec / 1000ull;
+}
+
 TEST(LibTimerSource, DefaultSourceIsTheSystemClock)
 {
     timer_set_time_source(nullptr);
-    uint64_t before = (uint64_t)time(nullptr) * 1000000ull;
+    uint64_t before = realtime_usec();
     uint64_t now = timer_get_usec();
-    uint64_t after = ((uint64_t)time(nullptr) + 1) * 1000000ull;
+    uint64_t after = realtime_usec();
     EXPECT_GE(now, before);
     EXPECT_LE(now, after);
 }
