@@ -549,7 +549,7 @@ static void main_pace_frame(void)
 bool main_set_c_heap_limits(void)
 {
     const bool b_ok = mallopt(M_MMAP_THRESHOLD, MAIN_C_HEAP_MMAP_THRESHOLD) == 1 &&
-                      mallopt(M_TRIM_THRESHOLD, MAIN_C_HEAP_MMAP_THRESHOLD) == 1;
+                      mallopt(M_TRIM_THRESHOLD, MAIN_C_HEAP_TRIM_THRESHOLD) == 1;
     sbCHeapLimitsRefused = !b_ok;
     return b_ok;
 }

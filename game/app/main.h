@@ -27,16 +27,19 @@ extern PLAYER_DATA g_player_data[2];
 // status when the program cannot start.
 int main_run(int argc, char** argv);
 
-// The C heap's fixed limit for blocks of their own: blocks of
-// MAIN_C_HEAP_MMAP_THRESHOLD bytes or more (decoded pictures, the graphics
-// driver's textures and buffers, the memory manager's own blocks) are mapped
-// alone and given back whole when freed, and the top of the heap is given
-// back beyond that size. By default the C library raises the limit after each
-// large free, so the pictures that every scene load decodes again come from
-// the shared heap, whose holes keep the process growing from cycle to cycle.
+// The C heap's fixed limits: blocks of MAIN_C_HEAP_MMAP_THRESHOLD bytes or
+// more (decoded pictures, the graphics driver's textures and buffers, the
+// memory manager's own blocks) are mapped alone and given back whole when
+// freed, and the free top of the heap is given back once it reaches
+// MAIN_C_HEAP_TRIM_THRESHOLD. By default the C library raises the first limit
+// after each large free, so the pictures that every scene load decodes again
+// come from the shared heap, whose holes keep the process growing from cycle
+// to cycle. The top is kept up to a few megabytes: the graphics driver frees
+// and takes again about that much every frame, and a top given back at each
+// free was taken from the system again, page by page, in the next frame.
 // The first step of main_run; false when the C library refused (logged by
 // main_startup once the log is up).
-enum { MAIN_C_HEAP_MMAP_THRESHOLD = 128 * 1024 };
+enum { MAIN_C_HEAP_MMAP_THRESHOLD = 128 * 1024, MAIN_C_HEAP_TRIM_THRESHOLD = 4 * 1024 * 1024 };
 bool main_set_c_heap_limits(void);
 
 void main_startup(void);

@@ -371,6 +371,44 @@ static int main_test_block_mapped_after_large_free(bool b_set_limits, size_t byt
     return WEXITSTATUS(status);
 }
 
+// Whether the heap gives its top back after `bytes` taken in blocks below
+// the mapping limit (so from the heap itself) are freed, the top last: the
+// heap's size falls by at least half of them. In a child, as above.
+static int main_test_heap_top_given_back(size_t bytes)
+{
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (!main_set_c_heap_limits()) _exit(2);
+        enum { BLOCK = 64 * 1024, MAX_BLOCKS = 256 };
+        void* volatile blocks[MAX_BLOCKS];
+        const size_t count = bytes / BLOCK;
+        if (count > MAX_BLOCKS) _exit(3);
+        for (size_t i = 0; i < count; i++) {
+            blocks[i] = malloc(BLOCK);
+            memset(blocks[i], 1, BLOCK);
+        }
+        const size_t heap_full = mallinfo2().arena;
+        for (size_t i = count; i-- > 0;) free(blocks[i]);
+        const size_t heap_after = mallinfo2().arena;
+        _exit(heap_after + bytes / 2 < heap_full ? 0 : 1);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+// The graphics driver frees and takes again a few megabytes every frame: a
+// free top below the limit stays with the heap (given back at each free, it
+// was taken again page by page in the next frame), a larger one goes back.
+TEST(MainCHeap, TheHeapKeepsItsFreeTopUpToTheLimitAndGivesBackMore)
+{
+#ifdef MAIN_TEST_OWN_ALLOCATOR
+    GTEST_SKIP() << "the sanitizer's allocator has no such limits";
+#endif
+    EXPECT_EQ(main_test_heap_top_given_back(MAIN_C_HEAP_TRIM_THRESHOLD / 2), 1);
+    EXPECT_EQ(main_test_heap_top_given_back(MAIN_C_HEAP_TRIM_THRESHOLD * 2), 0);
+}
+
 TEST(MainCHeap, LargeBlocksStayMappedAloneAfterALargeFree)
 {
 #ifdef MAIN_TEST_OWN_ALLOCATOR
