@@ -92,8 +92,11 @@ TextureHandle texture_get_by_name(const char* p_name, int type, bool b_clamp)
     handle.mpObject = TextureManager::find(p_interned, type, b_clamp);
     if (handle.mpObject != nullptr && !handle.mpObject->mbReleased) return handle;
     // The stamp is taken before the file is read: a file changed while it
-    // is read is read again the next time.
-    TextureFileStamp stamp = texture_file_stamp(p_name);
+    // is read is read again the next time. Only a texture that can be kept
+    // after its release needs one (a kept one is of such a type too).
+    TextureFileStamp stamp;
+    memset(&stamp, 0, sizeof stamp);
+    if (texture_type_is_kept_after_release(type)) stamp = texture_file_stamp(p_name);
     if (handle.mpObject != nullptr) {
         // Kept since its last release: reused while its file is unchanged.
         if (texture_file_stamps_equal(&handle.mpObject->mFileStamp, &stamp)) {
