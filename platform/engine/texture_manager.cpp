@@ -247,7 +247,7 @@ void TextureManager::keepReleased(TextureObject* p_texture)
     else spReleasedOldest = p_texture;
     spReleasedNewest = p_texture;
     sStats.mReleasedCount++;
-    sStats.mReleasedBytes += texture_released_cost(p_texture);
+    sStats.mReleasedBytes += cost;
 }
 
 void TextureManager::reuseReleased(TextureObject* p_texture)
